@@ -1,0 +1,104 @@
+// Helpers for table-driven reading tests over the registered model types.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/registry.hpp"
+
+namespace model_test {
+
+enum Route { Text = 1, Memory = 2, Both = 3 };
+
+// `expected` is the compact print of the value form, or "!" and the error message.
+// A text-route message is compared without its position unless the case gives one.
+struct ReadCase {
+    const char* type;
+    std::string input;
+    int routes;
+    std::string expected;
+};
+
+inline std::string strip_position(const std::string& error) {
+    auto at = error.rfind(" at line ");
+    return at == std::string::npos ? error : error.substr(0, at);
+}
+
+inline std::string outcome(const veltrane::Result<std::string>& r, bool keep_position) {
+    if (r.ok()) return r.value();
+    return "!" + (keep_position ? r.error() : strip_position(r.error()));
+}
+
+inline void run_read_cases(const std::vector<ReadCase>& cases) {
+    for (const auto& c : cases) {
+        const auto* info = veltrane::model::find_type(c.type);
+        ASSERT_NE(info, nullptr) << c.type;
+        bool positioned = c.expected.find(" at line ") != std::string::npos;
+        if (c.routes & Text) {
+            EXPECT_EQ(outcome(info->read_text(c.input), positioned), c.expected)
+                << "text route, " << c.type << ": " << c.input;
+        }
+        if (c.routes & Memory) {
+            EXPECT_EQ(outcome(info->read_value(c.input), false), c.expected)
+                << "in-memory route, " << c.type << ": " << c.input;
+        }
+    }
+}
+
+}  // namespace model_test
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "json/printer.hpp"
+#include "json/reader.hpp"
+#include "model/document.hpp"
+
+namespace model_test {
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::filesystem::path data_path(const std::string& relative) {
+    return std::filesystem::path(VELTRANE_TESTDATA_DIR) / relative;
+}
+
+// Reads a document the way model answers are read: each top-level key through
+// the in-memory reader of its section type.
+inline veltrane::Result<veltrane::model::SdsRoot> read_document_by_sections(std::string_view text) {
+    namespace vm = veltrane::model;
+    auto value = veltrane::json::parse_value(text);
+    if (!value) return veltrane::fail(value.error());
+    vm::SdsRoot root;
+    try {
+        for (auto& [key, section] : value->get_ref<veltrane::json::Value::object_t&>()) {
+            std::size_t idx = vm::match_field<vm::SdsRoot>(key);
+            if (idx < vm::field_count<vm::SdsRoot>) vm::Table<vm::SdsRoot>::value[idx](std::move(section), root);
+        }
+    } catch (const veltrane::json::ReadError& e) {
+        return veltrane::fail(e.message);
+    }
+    return root;
+}
+
+// A golden document (printed form: sorted, pruned, two-space indent) must read on
+// both routes and print back byte for byte.
+inline void expect_golden_round_trip(const std::string& relative) {
+    std::string text = read_file(data_path(relative));
+    ASSERT_FALSE(text.empty()) << relative;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    auto by_text = veltrane::model::SdsRoot::from_json_text(text);
+    ASSERT_TRUE(by_text.ok()) << relative << ": " << by_text.error();
+    EXPECT_EQ(veltrane::model::print_document(*by_text), text) << relative << " (text route)";
+    auto by_value = read_document_by_sections(text);
+    ASSERT_TRUE(by_value.ok()) << relative << ": " << by_value.error();
+    EXPECT_EQ(veltrane::model::print_document(*by_value), text) << relative << " (in-memory route)";
+}
+
+}  // namespace model_test
