@@ -1,0 +1,22 @@
+// DOCX and spreadsheet (XLS, XLSX, XLSM) text.
+#pragma once
+
+#include <string>
+
+#include "converter/error.hpp"
+#include "util/result.hpp"
+
+namespace veltrane::extractor {
+
+// One block per body paragraph or table, joined by CR LF. Table cells are separated by TAB and
+// rows by LF.
+Result<std::string, converter::ConvertError> docx_to_text(const std::string& path);
+
+// One line per non-empty row: the non-empty cells joined by TAB, then LF; sheets in workbook order.
+Result<std::string, converter::ConvertError> spreadsheet_to_text(const std::string& path);
+
+// The shortest decimal form that reads back as the same value, never with an exponent, without a
+// fractional part when the value is whole.
+std::string format_cell_number(double v);
+
+}  // namespace veltrane::extractor

@@ -1,0 +1,234 @@
+// The process-wide runtime: worker threads for network work, a pool of at most 512 blocking
+// threads for file work and external programs, and timers. A call's body runs on the calling
+// thread (block_on) and hands work to the runtime, waiting on the futures it gets back.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace veltrane::runtime {
+
+// A task that threw (the runtime's "panic") or was dropped before it ran.
+struct JoinError {
+    std::string description;
+};
+
+namespace detail {
+
+template <class T>
+struct FutureState {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::optional<T> value;
+};
+
+}  // namespace detail
+
+// The result of work handed to the runtime; get() waits for it.
+template <class T>
+class Future {
+public:
+    Future() = default;
+    explicit Future(std::shared_ptr<detail::FutureState<T>> s) : s_(std::move(s)) {}
+
+    bool valid() const { return s_ != nullptr; }
+    bool ready() const {
+        std::lock_guard lk(s_->mu);
+        return s_->value.has_value();
+    }
+    T get() {
+        std::unique_lock lk(s_->mu);
+        s_->cv.wait(lk, [&] { return s_->value.has_value(); });
+        T v = std::move(*s_->value);
+        s_.reset();
+        return v;
+    }
+    template <class Rep, class Period>
+    bool wait_for(std::chrono::duration<Rep, Period> d) const {
+        std::unique_lock lk(s_->mu);
+        return s_->cv.wait_for(lk, d, [&] { return s_->value.has_value(); });
+    }
+
+private:
+    std::shared_ptr<detail::FutureState<T>> s_;
+};
+
+template <class T>
+class Promise {
+public:
+    Promise() : s_(std::make_shared<detail::FutureState<T>>()) {}
+    Future<T> future() const { return Future<T>(s_); }
+    void set(T v) const {
+        {
+            std::lock_guard lk(s_->mu);
+            s_->value.emplace(std::move(v));
+        }
+        s_->cv.notify_all();
+    }
+
+private:
+    std::shared_ptr<detail::FutureState<T>> s_;
+};
+
+template <class F>
+using TaskResult = Result<std::invoke_result_t<F>, JoinError>;
+
+class Runtime {
+public:
+    struct Settings {
+        std::size_t worker_threads = 0;  // 0: one per available processor
+        std::size_t max_blocking_threads = 512;
+        std::chrono::milliseconds blocking_keep_alive{10'000};
+    };
+
+    explicit Runtime(Settings settings);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Runs f on the blocking pool; a throwing f gives a JoinError.
+    template <class F>
+    Future<TaskResult<F>> spawn_blocking(F f) {
+        return submit(std::move(f), [this](std::function<void()> job) { enqueue_blocking(std::move(job)); });
+    }
+
+    // Runs f on a worker thread; a throwing f gives a JoinError.
+    template <class F>
+    Future<TaskResult<F>> spawn(F f) {
+        return submit(std::move(f), [this](std::function<void()> job) { enqueue_worker(std::move(job)); });
+    }
+
+    // A future that completes after d.
+    Future<Unit> sleep(std::chrono::steady_clock::duration d);
+
+    // Runs the body on the calling thread inside this runtime's context and returns its output.
+    template <class F>
+    std::invoke_result_t<F> block_on(F f) {
+        ContextGuard guard(this);
+        return f();
+    }
+
+    // The runtime whose block_on the calling thread is inside, or nullptr.
+    static Runtime* current();
+
+    std::size_t worker_thread_count() const { return workers_.size(); }
+    std::size_t blocking_thread_count() const;
+    std::size_t max_blocking_threads() const { return settings_.max_blocking_threads; }
+
+private:
+    struct ContextGuard {
+        explicit ContextGuard(Runtime* rt);
+        ~ContextGuard();
+        Runtime* previous;
+    };
+
+    template <class F, class Enqueue>
+    Future<TaskResult<F>> submit(F f, Enqueue enqueue) {
+        using R = TaskResult<F>;
+        Promise<R> promise;
+        auto fut = promise.future();
+        // The promise is completed exactly once: by the job, or by the guard if the job is
+        // destroyed without running.
+        struct Once {
+            Promise<R> p;
+            bool done = false;
+            ~Once() {
+                if (!done) p.set(fail(JoinError{"task was cancelled"}));
+            }
+        };
+        auto once = std::make_shared<Once>();
+        once->p = promise;
+        enqueue([once, f = std::move(f)]() mutable {
+            try {
+                once->p.set(R(f()));
+            } catch (const std::exception& e) {
+                once->p.set(fail(JoinError{std::string("task panicked: ") + e.what()}));
+            } catch (...) {
+                once->p.set(fail(JoinError{"task panicked"}));
+            }
+            once->done = true;
+        });
+        return fut;
+    }
+
+    void enqueue_worker(std::function<void()> job);
+    void enqueue_blocking(std::function<void()> job);
+    void worker_loop();
+    void blocking_loop();
+    void timer_loop();
+
+    Settings settings_;
+    bool stopping_ = false;
+
+    std::mutex worker_mu_;
+    std::condition_variable worker_cv_;
+    std::deque<std::function<void()>> worker_queue_;
+    std::vector<std::thread> workers_;
+
+    mutable std::mutex blocking_mu_;
+    std::condition_variable blocking_cv_;
+    std::condition_variable blocking_exit_cv_;
+    std::deque<std::function<void()>> blocking_queue_;
+    std::size_t blocking_threads_ = 0;
+    std::size_t blocking_idle_ = 0;
+
+    struct Timer {
+        std::chrono::steady_clock::time_point deadline;
+        Promise<Unit> promise;
+    };
+    std::mutex timer_mu_;
+    std::condition_variable timer_cv_;
+    std::vector<Timer> timers_;  // a min-heap on deadline
+    std::thread timer_thread_;
+};
+
+// A cell that builds its runtime on first use and keeps it for the life of the process. A failed
+// build leaves the cell empty, so the next use tries again.
+class RuntimeCell {
+public:
+    using Builder = std::function<std::unique_ptr<Runtime>()>;
+    explicit RuntimeCell(Builder builder) : builder_(std::move(builder)) {}
+    // Throws std::runtime_error("creating the runtime failed: ...") when the build fails.
+    Runtime& get();
+    bool built() const;
+
+private:
+    Builder builder_;
+    mutable std::mutex mu_;
+    Runtime* runtime_ = nullptr;  // never freed: the runtime lives until the process ends
+};
+
+// The process-wide runtime, built on the first call.
+Runtime& shared_runtime();
+// Whether shared_runtime() has been built in this process.
+bool shared_runtime_built();
+
+// Hands f to the blocking pool of the runtime the caller runs in (the shared one outside any).
+template <class F>
+Future<TaskResult<F>> spawn_blocking(F f) {
+    Runtime* rt = Runtime::current();
+    return (rt ? *rt : shared_runtime()).spawn_blocking(std::move(f));
+}
+
+// Hands f to a worker thread of the runtime the caller runs in (the shared one outside any).
+template <class F>
+Future<TaskResult<F>> spawn(F f) {
+    Runtime* rt = Runtime::current();
+    return (rt ? *rt : shared_runtime()).spawn(std::move(f));
+}
+
+}  // namespace veltrane::runtime
