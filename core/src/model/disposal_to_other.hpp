@@ -1,6 +1,7 @@
 // Sections 13 to 16: disposal, transport, regulatory and other information.
 #pragma once
 
+#include "model/identification_composition.hpp"
 #include "model/shared.hpp"
 
 namespace veltrane::model {
@@ -123,25 +124,16 @@ struct Declare<TransportInformation> {
 // Section 15: regulatory information. No field of these records is lenient;
 // the compact text of the whole section is what the validator searches for law names.
 
-// The concentration of a regulated substance; the four section 15 twins differ only by name.
-template <FixedString Name>
-struct RegulatedConcentration {
-    std::optional<model::NumericRangeWithUnitAndQualifier> NumericRangeWithUnitAndQualifier;
-};
-template <FixedString Name>
-struct Declare<RegulatedConcentration<Name>> {
-    using S = RegulatedConcentration<Name>;
-    static constexpr FixedString name = Name;
-    using fields = Fields<F<"NumericRangeWithUnitAndQualifier", &S::NumericRangeWithUnitAndQualifier>>;
-};
+// The concentration of a regulated substance: the section 15 wrappers are twins
+// of the section 3 ones and share their shape.
 using RegulatoryInformationPRTRLawCompositionConcentration =
-    RegulatedConcentration<"RegulatoryInformationPRTRLawCompositionConcentration">;
+    ConcentrationRecord<"RegulatoryInformationPRTRLawCompositionConcentration">;
 using RegulatoryInformationPDSCACompositionConcentration =
-    RegulatedConcentration<"RegulatoryInformationPDSCACompositionConcentration">;
+    ConcentrationRecord<"RegulatoryInformationPDSCACompositionConcentration">;
 using RegulatoryInformationISHAISHAregulationCompositionConcentration =
-    RegulatedConcentration<"RegulatoryInformationISHAISHAregulationCompositionConcentration">;
+    ConcentrationRecord<"RegulatoryInformationISHAISHAregulationCompositionConcentration">;
 using RegulatoryInformationOtherLegislationLegislationRegulationsCompositionConcentration =
-    RegulatedConcentration<"RegulatoryInformationOtherLegislationLegislationRegulationsCompositionConcentration">;
+    ConcentrationRecord<"RegulatoryInformationOtherLegislationLegislationRegulationsCompositionConcentration">;
 
 // One substance under the PRTR Law: "Classification" then "JPSNo".
 struct RegulatoryInformationPRTRLawComposition {
