@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/extractor/html.hpp"
+
+using veltrane::extractor::html_to_text;
+
+namespace {
+
+struct HtmlCase {
+    const char* name;
+    std::string html;
+    std::string text;
+};
+
+class HtmlTable : public ::testing::TestWithParam<HtmlCase> {};
+
+TEST_P(HtmlTable, Converts) { EXPECT_EQ(html_to_text(GetParam().html), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HtmlTable,
+    ::testing::Values(
+        HtmlCase{"paragraph", "<body><p>Hello</p></body>", "\nHello \n"},
+        HtmlCase{"div_with_br", "<div>a<br>b</div>", "\na \nb \n"},
+        // Text standing in the body is kept like text in any element.
+        HtmlCase{"body_text_kept", "<body>Intro<p>Body</p></body>", "Intro \nBody \n"},
+        HtmlCase{"spans", "<p><span>GHS</span><span>07</span></p>", "\nGHS 07 \n"},
+        HtmlCase{"table_blank_cells", "<table><tr><td>Name</td><td> </td><td>Value</td></tr><tr><td></td><td>\n</td></tr></table>",
+                 "Name\tValue\n"},
+        HtmlCase{"nbsp_trimmed", "<p>&nbsp;Acetone&nbsp;</p>", "\nAcetone \n"},
+        HtmlCase{"skipped_areas", "<header>H</header><nav><p>N</p></nav><main><p>M</p><script>s()</script>"
+                                  "<style>p{}</style><noscript>NS</noscript></main><footer>F</footer>",
+                 "\nM \n"},
+        // The text nodes of one cell are joined by one space; script text inside a cell is taken.
+        HtmlCase{"cell_nodes_joined", "<table><tr><th>Product<br>name</th><td><b>Acetone</b><script>x</script></td></tr></table>",
+                 "Product name\tAcetone x\n"},
+        HtmlCase{"nested_table_rows", "<table><tr><td>outer<table><tr><td>inner</td></tr></table></td></tr></table>",
+                 "outer inner\tinner\ninner\n"},
+        HtmlCase{"frameset", "<html><frameset><frame src=a></frameset></html>", ""},
+        HtmlCase{"empty", "", ""},
+        HtmlCase{"list_and_headings", "<h1>Title</h1><ul><li>one</li><li>two</li></ul>", "\nTitle \none \ntwo \n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Html, DeepNestingDoesNotOverflowTheStack) {
+    const int depth = 200000;
+    std::string html;
+    html.reserve(depth * 12);
+    for (int i = 0; i < depth; ++i) html += "<span>";
+    html += "deep";
+    std::string out;
+    // A worker thread has the ordinary 8 MiB stack at most.
+    std::thread([&] { out = html_to_text(html); }).join();
+    EXPECT_EQ(out, "deep ");
+}
+
+TEST(Html, ConcurrentCallsShareTheSelectors) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> outs(8);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] { outs[i] = html_to_text("<table><tr><td>" + std::to_string(i) + "</td></tr></table>"); });
+    }
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(outs[i], std::to_string(i) + "\n");
+}
+
+}  // namespace
