@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential pkg-config
   libcurl4-openssl-dev nlohmann-json3-dev
-  libpoppler-cpp-dev poppler-utils
+  libpoppler-cpp-dev poppler-utils poppler-data fonts-ipafont-gothic
   tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libzip-dev libpugixml-dev libfreexl-dev libgumbo-dev
   libicu-dev zlib1g-dev libgtest-dev
