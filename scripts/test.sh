@@ -7,7 +7,7 @@ jobs=$(nproc)
 
 run_ctest() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELTRANE_BUILD_TESTS=ON -DVELTRANE_BUILD_MODULE=OFF "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "json/error.hpp"
+#include "util/unicode.hpp"
 
 namespace veltrane::json {
 
@@ -95,18 +96,6 @@ void append_quoted(std::string& out, std::string_view text) {
 
 namespace {
 
-// Decodes one UTF-8 sequence; invalid bytes come back as themselves (never
-// expected here, the reader validates text).
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + static_cast<std::size_t>(len) > s.size()) len = 1;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += static_cast<std::size_t>(len);
-    return cp;
-}
-
 bool is_printable(char32_t cp) {
     if (cp == U' ') return true;
     switch (u_charType(static_cast<UChar32>(cp))) {
@@ -132,7 +121,7 @@ std::string found_string(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t start = i;
-        char32_t cp = next_code_point(text, i);
+        char32_t cp = unicode::next_code_point(text, i);
         switch (cp) {
             case U'"': out += "\\\""; continue;
             case U'\\': out += "\\\\"; continue;

@@ -1,6 +1,7 @@
 #include "json/printer.hpp"
 
 #include "json/format.hpp"
+#include "util/unicode.hpp"
 
 namespace veltrane::json {
 
@@ -62,16 +63,10 @@ void pretty(const Value& v, std::string& out, int level) {
     }
 }
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 bool prunable(const Value& v) {
     switch (v.type()) {
         case Value::value_t::null: return true;
-        case Value::value_t::string: return is_blank(v.get_ref<const std::string&>());
+        case Value::value_t::string: return unicode::is_blank(v.get_ref<const std::string&>());
         case Value::value_t::array: return v.get_ref<const Value::array_t&>().empty();
         case Value::value_t::object: return v.get_ref<const Value::object_t&>().empty();
         default: return false;
@@ -119,30 +114,6 @@ std::string print_compact(const Value& value) {
     return out;
 }
 
-bool is_blank(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        std::size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c >> 5) == 6 && i + 1 < text.size()) {
-            cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < text.size()) {
-            cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-            len = 3;
-        } else {
-            return false;
-        }
-        if (!is_white_space(cp)) return false;
-        i += len;
-    }
-    return true;
-}
-
 Value prune_empty_values(Value value) {
     if (value.is_array()) {
         auto& items = value.get_ref<Value::array_t&>();
@@ -168,6 +139,69 @@ Value prune_empty_values(Value value) {
         return value;
     }
     return value;
+}
+
+}  // namespace veltrane::json
+
+namespace veltrane::json {
+
+void PrettyWriter::element() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (counts_.empty()) return;
+    out_ += counts_.back()++ ? ",\n" : "\n";
+    out_.append(counts_.size() * 2, ' ');
+}
+
+void PrettyWriter::open(char bracket) {
+    element();
+    out_ += bracket;
+    counts_.push_back(0);
+}
+
+void PrettyWriter::close(char bracket) {
+    std::size_t n = counts_.back();
+    counts_.pop_back();
+    if (n) {
+        out_ += '\n';
+        out_.append(counts_.size() * 2, ' ');
+    }
+    out_ += bracket;
+}
+
+void PrettyWriter::key(std::string_view name) {
+    element();
+    append_quoted(out_, name);
+    out_ += ": ";
+    after_key_ = true;
+}
+
+void PrettyWriter::string(std::string_view text) {
+    element();
+    append_quoted(out_, text);
+}
+
+void PrettyWriter::boolean(bool value) {
+    element();
+    out_ += value ? "true" : "false";
+}
+
+void PrettyWriter::integer(std::int64_t value) {
+    element();
+    out_ += std::to_string(value);
+}
+
+void PrettyWriter::unsigned_integer(std::uint64_t value) {
+    element();
+    out_ += std::to_string(value);
+}
+
+void PrettyWriter::string_list(const std::vector<std::string>& items) {
+    begin_array();
+    for (const auto& s : items) string(s);
+    end_array();
 }
 
 }  // namespace veltrane::json

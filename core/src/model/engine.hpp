@@ -96,6 +96,10 @@ struct F {
     using value_type = typename member_traits<decltype(Member)>::value;
 };
 
+// Each record's readers and writers stay out of line: inlining a whole record
+// tree into its parent costs compile time and code size for nothing.
+#define VELTRANE_RECORD_FN [[gnu::noinline]]
+
 template <class X>
 struct is_vector : std::false_type {};
 template <class X>
@@ -134,8 +138,21 @@ struct Table<T, Fields<Fs...>> {
     static_assert(size < 32, "the duplicate check keeps one bit per field");
     static constexpr std::array<std::string_view, size> keys{Fs::key...};
     static constexpr std::array<bool, size> lenient{Fs::reader::lenient...};
-    static constexpr std::array<void (*)(TextReader&, T&), size> text{&read_field_text<T, Fs>...};
-    static constexpr std::array<void (*)(Value&&, T&), size> value{&read_field_value<T, Fs>...};
+};
+
+// The field readers of each route live apart, so that a route instantiates only its own.
+template <class T, class FieldList = typename Declare<T>::fields>
+struct TextReaders;
+template <class T, class... Fs>
+struct TextReaders<T, Fields<Fs...>> {
+    static constexpr std::array<void (*)(TextReader&, T&), sizeof...(Fs)> at{&read_field_text<T, Fs>...};
+};
+
+template <class T, class FieldList = typename Declare<T>::fields>
+struct ValueReaders;
+template <class T, class... Fs>
+struct ValueReaders<T, Fields<Fs...>> {
+    static constexpr std::array<void (*)(Value&&, T&), sizeof...(Fs)> at{&read_field_value<T, Fs>...};
 };
 
 template <Model T>
@@ -448,7 +465,7 @@ inline void list_or_text_text(TextReader& r, std::optional<std::vector<std::stri
 // Field readers.
 
 template <class T, class Fd>
-void read_field_text(TextReader& r, T& rec) {
+VELTRANE_RECORD_FN void read_field_text(TextReader& r, T& rec) {
     auto& slot = rec.*Fd::member;
     using Rd = typename Fd::reader;
     using X = typename Fd::value_type;
@@ -468,7 +485,7 @@ void read_field_text(TextReader& r, T& rec) {
 }
 
 template <class T, class Fd>
-void read_field_value(Value&& v, T& rec) {
+VELTRANE_RECORD_FN void read_field_value(Value&& v, T& rec) {
     auto& slot = rec.*Fd::member;
     using Rd = typename Fd::reader;
     using X = typename Fd::value_type;
@@ -495,7 +512,7 @@ void read_field_value(Value&& v, T& rec) {
 // Record readers.
 
 template <Model T>
-T from_json_text(TextReader& r) {
+VELTRANE_RECORD_FN T from_json_text(TextReader& r) {
     using Tb = Table<T>;
     int c = r.skip_ws();
     T rec{};
@@ -510,7 +527,7 @@ T from_json_text(TextReader& r) {
                 if (seen & (std::uint32_t{1} << idx)) r.fail(json::duplicate_field(Tb::keys[idx]));
                 seen |= std::uint32_t{1} << idx;
                 r.expect_colon();
-                Tb::text[idx](r, rec);
+                TextReaders<T>::at[idx](r, rec);
             } else {
                 r.expect_colon();
                 r.skip_value();
@@ -526,7 +543,7 @@ T from_json_text(TextReader& r) {
         bool first = true;
         for (std::size_t i = 0; i < Tb::size; ++i) {
             if (r.seq_next(first))
-                Tb::text[i](r, rec);
+                TextReaders<T>::at[i](r, rec);
             else if (!Tb::lenient[i])
                 r.fail(json::invalid_length(i, length_description<T>()));
         }
@@ -538,24 +555,24 @@ T from_json_text(TextReader& r) {
 }
 
 template <Model T>
-T from_json_object(Value::object_t&& members) {
+VELTRANE_RECORD_FN T from_json_object(Value::object_t&& members) {
     using Tb = Table<T>;
     T rec{};
     for (auto& [key, value] : members) {
         std::size_t idx = match_field<T>(key);
-        if (idx < Tb::size) Tb::value[idx](std::move(value), rec);
+        if (idx < Tb::size) ValueReaders<T>::at[idx](std::move(value), rec);
     }
     return rec;
 }
 
 template <Model T>
-T from_json_array(Value::array_t&& items) {
+VELTRANE_RECORD_FN T from_json_array(Value::array_t&& items) {
     using Tb = Table<T>;
     T rec{};
     std::size_t next = 0;
     for (std::size_t i = 0; i < Tb::size; ++i) {
         if (next < items.size())
-            Tb::value[i](std::move(items[next++]), rec);
+            ValueReaders<T>::at[i](std::move(items[next++]), rec);
         else if (!Tb::lenient[i])
             json::throw_error(json::invalid_length(i, length_description<T>()));
     }
@@ -564,7 +581,7 @@ T from_json_array(Value::array_t&& items) {
 }
 
 template <Model T>
-T from_json_value(Value&& v) {
+VELTRANE_RECORD_FN T from_json_value(Value&& v) {
     if (v.is_object()) return from_json_object<T>(std::move(v.get_ref<Value::object_t&>()));
     if (v.is_array()) return from_json_array<T>(std::move(v.get_ref<Value::array_t&>()));
     detail::wrong_type(v, description<T>());
@@ -618,7 +635,7 @@ void write_compact(const X& x, std::string& out) {
 
 // The value form: an object of the present fields (printed in ascending key order).
 template <Model T>
-Value to_json_value(const T& rec) {
+VELTRANE_RECORD_FN Value to_json_value(const T& rec) {
     Value object = Value::object();
     auto& members = object.get_ref<Value::object_t&>();
     for_each_field<T>([&](auto fd) {
@@ -631,7 +648,7 @@ Value to_json_value(const T& rec) {
 
 // The compact text form: present fields in declaration order, no white space, nothing pruned.
 template <Model T>
-void write_json(const T& rec, std::string& out) {
+VELTRANE_RECORD_FN void write_json(const T& rec, std::string& out) {
     out += '{';
     bool first = true;
     for_each_field<T>([&](auto fd) {

@@ -1,66 +1,36 @@
 #include "model/registry.hpp"
 
-#include "model/document.hpp"
-
 namespace veltrane::model {
+
+namespace registry_detail {
+void add_document_types(std::vector<TypeInfo>& out);
+void add_datasheet_types(std::vector<TypeInfo>& out);
+void add_shared_types(std::vector<TypeInfo>& out);
+void add_identification_composition_types(std::vector<TypeInfo>& out);
+void add_hazard_identification_types(std::vector<TypeInfo>& out);
+void add_first_aid_to_storage_types(std::vector<TypeInfo>& out);
+void add_exposure_controls_types(std::vector<TypeInfo>& out);
+void add_physical_stability_types(std::vector<TypeInfo>& out);
+void add_toxicological_types(std::vector<TypeInfo>& out);
+void add_ecological_types(std::vector<TypeInfo>& out);
+void add_disposal_to_other_types(std::vector<TypeInfo>& out);
+}  // namespace registry_detail
 
 namespace {
 
-template <class T>
-Result<std::string> read_text_hook(std::string_view text) {
-    auto rec = read_text<T>(text);
-    if (!rec) return fail(std::move(rec).error());
-    return json::print_compact(to_json_value(*rec));
-}
-
-template <class T>
-Result<std::string> read_value_hook(std::string_view text) {
-    auto value = json::parse_value(text);
-    if (!value) return fail(std::move(value).error());
-    auto rec = read_value<T>(std::move(*value));
-    if (!rec) return fail(std::move(rec).error());
-    return json::print_compact(to_json_value(*rec));
-}
-
-template <class T>
-Result<std::string> write_compact_hook(std::string_view text) {
-    auto rec = read_text<T>(text);
-    if (!rec) return fail(std::move(rec).error());
-    std::string out;
-    write_json(*rec, out);
-    return out;
-}
-
-template <class T>
-TypeInfo info(bool in_memory) {
-    using Tb = Table<T>;
-    return TypeInfo{type_name<T>(),
-                    Tb::size,
-                    std::vector<std::string_view>(Tb::keys.begin(), Tb::keys.end()),
-                    std::vector<bool>(Tb::lenient.begin(), Tb::lenient.end()),
-                    &read_text_hook<T>,
-                    in_memory ? &read_value_hook<T> : nullptr,
-                    &write_compact_hook<T>};
-}
-
-template <class... Ts>
-void add(std::vector<TypeInfo>& out, TypeList<Ts...>) {
-    (out.push_back(info<Ts>(true)), ...);
-}
-
 std::vector<TypeInfo> build() {
     std::vector<TypeInfo> out;
-    out.push_back(info<SdsRoot>(false));
-    add(out, TypeList<Datasheet>{});
-    add(out, SharedTypes{});
-    add(out, IdentificationCompositionTypes{});
-    add(out, HazardIdentificationTypes{});
-    add(out, FirstAidToStorageTypes{});
-    add(out, ExposureControlsTypes{});
-    add(out, PhysicalStabilityTypes{});
-    add(out, ToxicologicalTypes{});
-    add(out, EcologicalTypes{});
-    add(out, DisposalToOtherTypes{});
+    registry_detail::add_document_types(out);
+    registry_detail::add_datasheet_types(out);
+    registry_detail::add_shared_types(out);
+    registry_detail::add_identification_composition_types(out);
+    registry_detail::add_hazard_identification_types(out);
+    registry_detail::add_first_aid_to_storage_types(out);
+    registry_detail::add_exposure_controls_types(out);
+    registry_detail::add_physical_stability_types(out);
+    registry_detail::add_toxicological_types(out);
+    registry_detail::add_ecological_types(out);
+    registry_detail::add_disposal_to_other_types(out);
     return out;
 }
 
