@@ -10,7 +10,7 @@ run_ctest() {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELTRANE_BUILD_TESTS=ON -DVELTRANE_BUILD_MODULE=OFF "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 run_ctest build/test
