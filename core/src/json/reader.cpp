@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "json/format.hpp"
+#include "util/unicode.hpp"
 
 namespace veltrane::json {
 
@@ -23,24 +24,6 @@ constexpr std::array<bool, 256> kSpecial = [] {
 }();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-void push_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Decimal exponent of the first significant digit of a number text, saturated;
 // used only to tell an overflow from an underflow.
@@ -172,7 +155,7 @@ void TextReader::read_escape() {
     std::uint32_t n = read_hex4();
     if (n >= 0xDC00 && n <= 0xDFFF) fail(msg::lone_surrogate);
     if (n < 0xD800 || n > 0xDBFF) {
-        push_utf8(scratch_, n);
+        unicode::append_utf8(scratch_, n);
         return;
     }
     if (p_ >= end_) fail(msg::eof_string);
@@ -189,7 +172,7 @@ void TextReader::read_escape() {
     ++p_;
     std::uint32_t n2 = read_hex4();
     if (n2 < 0xDC00 || n2 > 0xDFFF) fail(msg::lone_surrogate);
-    push_utf8(scratch_, 0x10000 + ((n - 0xD800) << 10) + (n2 - 0xDC00));
+    unicode::append_utf8(scratch_, 0x10000 + ((n - 0xD800) << 10) + (n2 - 0xDC00));
 }
 
 void TextReader::scan_string(bool keep) {

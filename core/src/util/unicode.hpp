@@ -11,6 +11,9 @@ namespace veltrane::unicode {
 // a sequence come back one at a time as themselves.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // The White_Space property.
 bool is_white_space(char32_t c);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/unicode.hpp"
+
 namespace veltrane::extractor {
 
 bool is_valid_utf8(std::string_view s);
@@ -17,7 +19,7 @@ std::string decode_utf8_lossy(std::string_view s);
 // Decodes the scalar value at s[i] of a valid UTF-8 text and advances i past it.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
-void append_utf8(std::string& out, char32_t cp);
+using unicode::append_utf8;
 
 // Unicode scalar values in a valid UTF-8 text.
 std::size_t count_chars(std::string_view s);

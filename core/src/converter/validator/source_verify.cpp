@@ -8,24 +8,6 @@ namespace veltrane::validator {
 
 namespace {
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 char32_t matching_form(char32_t c) {
     switch (c) {
         case 0x3001: case 0xFF0C: return U',';
@@ -80,7 +62,7 @@ std::string normalize_for_matching(std::string_view text) {
         if (m == c)
             out.append(text.data() + start, i - start);
         else
-            append_utf8(out, m);
+            unicode::append_utf8(out, m);
     }
     return out;
 }
