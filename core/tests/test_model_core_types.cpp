@@ -316,3 +316,6 @@ TEST(PrecautionaryGroup, DisplayTexts) {
 }
 
 TEST(Golden, DatasheetRoundTrip) { expect_golden_round_trip("golden/datasheet.json"); }
+
+// Every section filled at once: both routes give the document back byte for byte.
+TEST(Golden, CompleteDocumentRoundTrip) { expect_golden_round_trip("golden/complete.json"); }

@@ -100,6 +100,8 @@ PyObject* new_str(const std::string& text) {
 
 void raise_runtime_error(const std::string& text) { raise(PyExc_RuntimeError, text); }
 
+void raise_value_error(const std::string& text) { raise(PyExc_ValueError, text); }
+
 PyObject* panic_exception_type() {
     // Created once and kept for the life of the process; calls hold the interpreter lock, so the
     // first creation cannot race.

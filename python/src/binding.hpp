@@ -41,6 +41,9 @@ PyObject* new_str(const std::string& text);
 // Raises RuntimeError with the text.
 [[noreturn]] void raise_runtime_error(const std::string& text);
 
+// Raises ValueError with the text.
+[[noreturn]] void raise_value_error(const std::string& text);
+
 // The exception for internal failures: a subclass of BaseException, created on first need.
 PyObject* panic_exception_type();
 

@@ -6,6 +6,7 @@
 
 #include "binding.hpp"
 #include "converter/extractor/extractor.hpp"
+#include "converter/validator/findings.hpp"
 #include "runtime/runtime.hpp"
 
 namespace {
@@ -38,6 +39,24 @@ PyObject* extract_text(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
     });
 }
 
+// ---- validate_json(json_text) -----------------------------------------------------------------
+
+constexpr const char* kValidateJsonParams[] = {"json_text"};
+constexpr ArgSpec kValidateJsonSpec{"validate_json", kValidateJsonParams, 1, 1};
+
+// Reads the document and returns its findings; runs on the calling thread and never touches the
+// runtime.
+PyObject* validate_json(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
+    return guard([&]() -> PyObject* {
+        PyObject* given[1];
+        veltrane::py::bind_arguments(kValidateJsonSpec, args, kwargs, given);
+        const std::string json_text = veltrane::py::to_text(given[0], "json_text");
+        auto findings = veltrane::validator::validate_json_text(json_text);
+        if (!findings) veltrane::py::raise_value_error("invalid JSON: " + findings.error());
+        return veltrane::py::new_str(*findings);
+    });
+}
+
 // ---- registration ------------------------------------------------------------------------------
 
 // The module's functions, registered in this order; each name is also appended to __all__.
@@ -47,6 +66,10 @@ constexpr int kFunctionFlags = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
 PyMethodDef kFunctions[] = {
     {"extract_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(extract_text)), kFunctionFlags,
      "extract_text(path, max_chars=80000)\n--\n\nExtract raw text from a PDF/DOCX/XLSX/HTML/TXT file."},
+    {"validate_json", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(validate_json)), kFunctionFlags,
+     "validate_json(json_text)\n--\n\n"
+     "Validate a MHLW standard JSON (as a JSON string or Python dict serialised to string).\n"
+     "Returns a JSON array of finding objects: [{\"level\": \"HIGH\", \"rule\": \"...\", \"message\": \"...\"}, ...]"},
 };
 
 int register_module_functions(PyObject* module) {
