@@ -82,10 +82,18 @@ pugi::xml_attribute attr(const pugi::xml_node& n, const char* local) {
 }
 
 // Text of a string item: its <t> pieces, without phonetic runs.
+// A direct walk in document order, with an explicit stack so deep nesting costs no call depth;
+// it runs once per string item, where compiling an XPath query each time dominated the read.
 std::string string_item_text(const pugi::xml_node& si) {
     std::string out;
-    for (pugi::xpath_node xn : si.select_nodes(".//*[local-name()='t'][not(ancestor::*[local-name()='rPh'])]")) {
-        out += xn.node().text().get();
+    std::vector<pugi::xml_node> pending;
+    for (pugi::xml_node c = si.last_child(); c; c = c.previous_sibling()) pending.push_back(c);
+    while (!pending.empty()) {
+        pugi::xml_node n = pending.back();
+        pending.pop_back();
+        if (n.type() != pugi::node_element || is(n, "rPh")) continue;
+        if (is(n, "t")) out += n.text().get();
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) pending.push_back(c);
     }
     return out;
 }
