@@ -82,19 +82,30 @@ pugi::xml_attribute attr(const pugi::xml_node& n, const char* local) {
 }
 
 // Text of a string item: its <t> pieces, without phonetic runs.
-// A direct walk in document order, with an explicit stack so deep nesting costs no call depth;
-// it runs once per string item, where compiling an XPath query each time dominated the read.
+// A direct walk in document order that follows the tree's own links, so it needs neither memory
+// nor call depth however deep the item nests; it runs once per string item, where compiling an
+// XPath query each time dominated the read.
+void append_string_item_text(const pugi::xml_node& si, std::string& out) {
+    pugi::xml_node n = si.first_child();
+    while (n) {
+        bool descend = false;
+        if (n.type() == pugi::node_element && !is(n, "rPh")) {
+            if (is(n, "t")) out += n.text().get();
+            else descend = n.first_child();
+        }
+        if (descend) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != si && !n.next_sibling()) n = n.parent();
+        if (n == si) break;
+        n = n.next_sibling();
+    }
+}
+
 std::string string_item_text(const pugi::xml_node& si) {
     std::string out;
-    std::vector<pugi::xml_node> pending;
-    for (pugi::xml_node c = si.last_child(); c; c = c.previous_sibling()) pending.push_back(c);
-    while (!pending.empty()) {
-        pugi::xml_node n = pending.back();
-        pending.pop_back();
-        if (n.type() != pugi::node_element || is(n, "rPh")) continue;
-        if (is(n, "t")) out += n.text().get();
-        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) pending.push_back(c);
-    }
+    append_string_item_text(si, out);
     return out;
 }
 
