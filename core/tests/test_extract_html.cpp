@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,49 @@ TEST(Html, DeepNestingDoesNotOverflowTheStack) {
     // A worker thread has the ordinary 8 MiB stack at most.
     std::thread([&] { out = html_to_text(html); }).join();
     EXPECT_EQ(out, "deep ");
+}
+
+std::string repeat(const std::string& piece, int n) {
+    std::string out;
+    out.reserve(piece.size() * n);
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+TEST(Html, NestingBeyondTheBoundKeepsTheTextAndTakesLittleTime) {
+    // Unbounded, the tree builder needs tens of seconds for this megabyte of nested div elements.
+    const int depth = 100000;
+    const std::string html = "<body>" + repeat("<div>", depth) + "<p>deep</p>" + repeat("</div>", depth) +
+                             "<p>after</p>" + repeat("<div><span>", depth) + "<li>never closed";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = html_to_text(html);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(out, "\ndeep \nafter \nnever closed \n");
+    EXPECT_LT(seconds, 5.0);
+}
+
+TEST(Html, ElementsThatCloseImplicitlyDoNotCountAsNesting) {
+    // Thousands of unclosed paragraphs, items, cells and rows are siblings, not a deep tree: every
+    // one keeps its own line.
+    std::string paragraphs, items, rows, expected_lines, expected_rows;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        paragraphs += "<p>p" + n;
+        items += "<li>i" + n;
+        rows += "<tr><td>r" + n + "<td>v" + n;
+        expected_lines += "p" + n + " \n";
+        expected_rows += "r" + n + "\tv" + n + "\n";
+    }
+    EXPECT_EQ(html_to_text("<body>" + paragraphs + "<div>end</div>"), "\n" + expected_lines + "end \n");
+    std::string expected_items;
+    for (int i = 0; i < 3000; ++i) expected_items += "i" + std::to_string(i) + " \n";
+    EXPECT_EQ(html_to_text("<body><ul>" + items + "</ul><p>end</p>"), "\n" + expected_items + "end \n");
+    EXPECT_EQ(html_to_text("<body><table>" + rows + "</table>"), expected_rows);
+}
+
+TEST(Html, ScriptBeyondTheBoundStaysHidden) {
+    const std::string html = "<body>" + repeat("<div>", 2000) + "<script>hidden()</script><p>shown</p>";
+    EXPECT_EQ(html_to_text(html), "\nshown \n");
 }
 
 TEST(Html, ConcurrentCallsShareTheSelectors) {

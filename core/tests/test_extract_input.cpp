@@ -97,6 +97,13 @@ TEST(ExtractDocument, RefusalsBeforeReading) {
     EXPECT_EQ(error_text(dir.write("data.csv", "a,b\n")), "Unsupported file format: csv");
 }
 
+TEST(ExtractDocument, NulByteDoesNotShortenThePath) {
+    ScratchDir dir;
+    const fs::path secret = dir.write("secret", "not for reading\n");
+    EXPECT_EQ(error_text(fs::path(secret.native() + std::string("\0.txt", 5))),
+              "Extraction failed: file stat failed: path contains a NUL byte");
+}
+
 TEST(ExtractDocument, UrlGivenAsExistingLocalPath) {
     // A local file whose name looks like a URL is recognised as a URL, not read.
     ScratchDir dir;

@@ -71,6 +71,10 @@ Result<std::string, ConvertError> extract_document_text(const fs::path& path, st
     auto kind = detect_input_kind_for_path(path);
     if (!kind) return fail(std::move(kind.error()));
 
+    // The system stops a path at its first NUL byte: "secret\0.txt" would read the file "secret".
+    if (path.native().find('\0') != std::string::npos) {
+        return fail(ConvertError::extraction("file stat failed: path contains a NUL byte"));
+    }
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         return fail(ConvertError::extraction("file stat failed: " + converter::describe_os_error(errno)));

@@ -2,10 +2,14 @@
 
 #include <gumbo.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -190,6 +194,268 @@ void html_node_to_text(const GumboNode* root, std::string& out) {
     }
 }
 
+// ---- nesting bound ------------------------------------------------------------------------------
+
+// The tree builder looks through the whole stack of open elements for most tags, so a page nested
+// n levels deep costs about n^2 steps: one megabyte of nested div elements takes half a minute.
+// Like browsers, which stop nesting at a fixed depth, the parser is handed at most kMaxNesting
+// open elements: a start tag that would open an element deeper than that is left out together
+// with its end tag, and its content stays in the deepest element kept. The depth is followed by
+// a light scan of the tags that knows the elements which close others implicitly, so ordinary
+// pages (unclosed p, li, td, tr, option) never come near the bound and are parsed unchanged.
+constexpr std::size_t kMaxNesting = 512;
+
+struct OpenElement {
+    GumboTag tag;
+    std::string name;  // lower-case, only for tags the parser does not know
+};
+
+bool tag_in(GumboTag t, std::initializer_list<GumboTag> set) {
+    for (GumboTag s : set) {
+        if (s == t) return true;
+    }
+    return false;
+}
+
+bool is_void_tag(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BR, GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_HR,
+                      GUMBO_TAG_IMG, GUMBO_TAG_IMAGE, GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK,
+                      GUMBO_TAG_META, GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR,
+                      GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_FRAME, GUMBO_TAG_MENUITEM});
+}
+
+// Elements whose content is text up to their own end tag.
+bool is_raw_text_tag(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE, GUMBO_TAG_XMP,
+                      GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES});
+}
+
+// Start tags that close an open p element.
+bool closes_p(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE,
+                      GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
+                      GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER,
+                      GUMBO_TAG_FORM, GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5,
+                      GUMBO_TAG_H6, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_MAIN, GUMBO_TAG_MENU,
+                      GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PRE, GUMBO_TAG_LISTING,
+                      GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_UL, GUMBO_TAG_LI,
+                      GUMBO_TAG_DD, GUMBO_TAG_DT});
+}
+
+bool is_heading(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
+}
+
+bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool tag_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The position just past the '>' that ends the tag starting at lt (quoted attribute values
+// skipped), or the end of the text.
+std::size_t tag_end(std::string_view html, std::size_t lt) {
+    std::size_t i = lt + 1;
+    bool after_equals = false;
+    while (i < html.size()) {
+        char c = html[i];
+        if (c == '>') return i + 1;
+        if (after_equals && (c == '"' || c == '\'')) {
+            std::size_t close = html.find(c, i + 1);
+            if (close == std::string_view::npos) return html.size();
+            i = close + 1;
+            after_equals = false;
+            continue;
+        }
+        if (c == '=') {
+            after_equals = true;
+        } else if (!tag_space(c)) {
+            after_equals = false;
+        }
+        ++i;
+    }
+    return html.size();
+}
+
+// The position of the end tag "</name" that closes raw text begun at from, or the end of the text.
+std::size_t raw_text_end(std::string_view html, std::size_t from, std::string_view name) {
+    std::size_t i = from;
+    while ((i = html.find("</", i)) != std::string_view::npos) {
+        std::size_t k = 0;
+        while (k < name.size() && i + 2 + k < html.size() && ascii_lower_char(html[i + 2 + k]) == name[k]) ++k;
+        std::size_t after = i + 2 + k;
+        if (k == name.size() && (after == html.size() || tag_space(html[after]) || html[after] == '/' || html[after] == '>')) {
+            return i;
+        }
+        i += 2;
+    }
+    return html.size();
+}
+
+// The open elements of the scan, with a count per tag so that a tag whose element is not open
+// costs no walk through the stack.
+class OpenElements {
+public:
+    OpenElements() : count_(GUMBO_TAG_LAST + 1, 0) {}
+    std::size_t size() const { return open_.size(); }
+    bool any(GumboTag t) const { return count_[t] > 0; }
+    std::size_t foreign() const { return count_[GUMBO_TAG_SVG] + count_[GUMBO_TAG_MATH]; }
+    GumboTag top() const { return open_.empty() ? GUMBO_TAG_LAST : open_.back().tag; }
+    void push(GumboTag t, std::string name) {
+        ++count_[t];
+        open_.push_back({t, std::move(name)});
+    }
+    // Closes open[k] and everything above it.
+    void pop_to(std::size_t k) {
+        for (std::size_t j = k; j < open_.size(); ++j) --count_[open_[j].tag];
+        open_.resize(k);
+    }
+    // Closes the nearest open element of the targets, unless a boundary comes first.
+    void close_nearest(std::initializer_list<GumboTag> targets, std::initializer_list<GumboTag> boundaries) {
+        bool open_target = false;
+        for (GumboTag t : targets) open_target = open_target || any(t);
+        if (!open_target) return;
+        for (std::size_t k = open_.size(); k-- > 0;) {
+            if (tag_in(open_[k].tag, targets)) {
+                pop_to(k);
+                return;
+            }
+            if (tag_in(open_[k].tag, boundaries)) return;
+        }
+    }
+    // An end tag: closes the nearest open element of its name, if there is one.
+    void close(GumboTag t, const std::string& name) {
+        if (!any(t)) return;
+        for (std::size_t k = open_.size(); k-- > 0;) {
+            if (open_[k].tag == t && (t != GUMBO_TAG_UNKNOWN || open_[k].name == name)) {
+                pop_to(k);
+                return;
+            }
+        }
+    }
+
+private:
+    std::vector<OpenElement> open_;
+    std::vector<std::uint32_t> count_;
+};
+
+// The HTML with the start and end tags beyond the nesting bound removed, or nothing when the page
+// stays within it.
+std::optional<std::string> bound_nesting(std::string_view html) {
+    OpenElements open;
+    std::vector<std::pair<std::size_t, std::size_t>> cut;  // byte ranges of the tags left out
+    // Start tags left out whose end tag has not come yet: by tag, and by name for unknown tags.
+    std::vector<std::uint32_t> left_out(GUMBO_TAG_LAST + 1, 0);
+    std::unordered_map<std::string, std::uint32_t> left_out_unknown;
+    const auto scope = {GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION, GUMBO_TAG_BUTTON,
+                        GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_APPLET, GUMBO_TAG_TEMPLATE};
+
+    std::size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        const std::size_t lt = i;
+        if (html.compare(lt, 4, "<!--") == 0) {
+            std::size_t end = html.find("-->", lt + 4);
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        if (lt + 1 >= html.size()) break;
+        const char next = html[lt + 1];
+        const bool is_end = next == '/';
+        if (next == '!' || next == '?' || (is_end && (lt + 2 >= html.size() || !ascii_alpha(html[lt + 2])))) {
+            i = tag_end(html, lt);
+            continue;
+        }
+        if (!is_end && !ascii_alpha(next)) {
+            i = lt + 1;
+            continue;
+        }
+        const std::size_t name_start = lt + (is_end ? 2 : 1);
+        std::size_t name_end = name_start;
+        while (name_end < html.size() && !tag_space(html[name_end]) && html[name_end] != '/' && html[name_end] != '>') {
+            ++name_end;
+        }
+        const std::string_view raw_name = html.substr(name_start, name_end - name_start);
+        const GumboTag tag = gumbo_tagn_enum(raw_name.data(), static_cast<unsigned>(raw_name.size()));
+        std::string name;  // kept only for tags the parser does not know
+        if (tag == GUMBO_TAG_UNKNOWN) {
+            name.assign(raw_name);
+            for (char& c : name) c = ascii_lower_char(c);
+        }
+        const std::size_t end = tag_end(html, lt);
+        i = end;
+        if (tag_in(tag, {GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY, GUMBO_TAG_FRAMESET})) continue;
+
+        if (is_end) {
+            if (tag != GUMBO_TAG_UNKNOWN && left_out[tag] > 0) {
+                --left_out[tag];
+                cut.emplace_back(lt, end);
+                continue;
+            }
+            if (tag == GUMBO_TAG_UNKNOWN) {
+                auto dropped = left_out_unknown.find(name);
+                if (dropped != left_out_unknown.end()) {
+                    if (--dropped->second == 0) left_out_unknown.erase(dropped);
+                    cut.emplace_back(lt, end);
+                    continue;
+                }
+            }
+            open.close(tag, name);
+            continue;
+        }
+
+        if (tag == GUMBO_TAG_PLAINTEXT) break;  // the rest of the page is text
+        if (is_raw_text_tag(tag) && open.foreign() == 0) {
+            // Raw text nests nothing; its element is never left out, so its text never shows.
+            i = raw_text_end(html, end, gumbo_normalized_tagname(tag));
+            continue;
+        }
+        const bool self_closing = end >= 2 && html[end - 1] == '>' && html[end - 2] == '/';
+        if (is_void_tag(tag) || (self_closing && open.foreign() > 0)) continue;
+
+        if (closes_p(tag)) open.close_nearest({GUMBO_TAG_P}, scope);
+        if (tag == GUMBO_TAG_LI) open.close_nearest({GUMBO_TAG_LI}, {GUMBO_TAG_UL, GUMBO_TAG_OL, GUMBO_TAG_TABLE});
+        if (tag == GUMBO_TAG_DD || tag == GUMBO_TAG_DT) {
+            open.close_nearest({GUMBO_TAG_DD, GUMBO_TAG_DT}, {GUMBO_TAG_DL, GUMBO_TAG_TABLE});
+        }
+        if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) {
+            open.close_nearest({GUMBO_TAG_TD, GUMBO_TAG_TH}, {GUMBO_TAG_TR, GUMBO_TAG_TABLE});
+        }
+        if (tag == GUMBO_TAG_TR) {
+            open.close_nearest({GUMBO_TAG_TR}, {GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT});
+        }
+        if (tag_in(tag, {GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT})) {
+            open.close_nearest({GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT}, {GUMBO_TAG_TABLE});
+        }
+        if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR || tag == GUMBO_TAG_BUTTON) open.close_nearest({tag}, scope);
+        if (is_heading(tag) && is_heading(open.top())) open.pop_to(open.size() - 1);
+        if (tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
+            if (open.top() == GUMBO_TAG_OPTION) open.pop_to(open.size() - 1);
+            if (tag == GUMBO_TAG_OPTGROUP && open.top() == GUMBO_TAG_OPTGROUP) open.pop_to(open.size() - 1);
+        }
+
+        if (open.size() >= kMaxNesting) {
+            cut.emplace_back(lt, end);
+            if (tag == GUMBO_TAG_UNKNOWN) {
+                ++left_out_unknown[name];
+            } else {
+                ++left_out[tag];
+            }
+            continue;
+        }
+        open.push(tag, std::move(name));
+    }
+
+    if (cut.empty()) return std::nullopt;
+    std::string out;
+    out.reserve(html.size());
+    std::size_t pos = 0;
+    for (const auto& [from, to] : cut) {
+        out.append(html.substr(pos, from - pos));
+        pos = to;
+    }
+    out.append(html.substr(pos));
+    return out;
+}
+
 // Every block the parser takes is recorded here and freed at the end, so the tree is released
 // without gumbo's recursive destroy (which a deeply nested page would overflow).
 struct TrackedHeap {
@@ -219,7 +485,9 @@ std::string html_to_text(std::string_view html) {
     options.deallocator = &TrackedHeap::dealloc;
     options.userdata = &heap;
     options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    const std::optional<std::string> bounded = bound_nesting(html);
+    const std::string_view page = bounded ? std::string_view(*bounded) : html;
+    GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
     std::string out;
     if (output == nullptr) return out;
     const GumboNode* body = nullptr;
