@@ -1,28 +1,24 @@
-// Diagnostic events of the extraction. The module installs no sink, so they are dropped; a sink
-// can be installed to look at them.
+// Diagnostic events of the extraction, under its own target, through the shared events facade.
 #pragma once
 
-#include <atomic>
 #include <initializer_list>
-#include <string>
 #include <string_view>
-#include <utility>
+
+#include "util/events.hpp"
 
 namespace veltrane::extractor {
 
 inline constexpr std::string_view kEventTarget = "veltrane_core::converter::extractor";
 
-enum class EventLevel { Trace, Debug, Warn };
+using EventLevel = events::Level;
+using EventField = events::Field;
+using EventSink = events::Sink;
 
-struct EventField {
-    std::string_view name;
-    std::string value;
-};
+// The one process-wide sink, shared by every module's events.
+inline void set_event_sink(EventSink sink) { events::set_sink(sink); }
 
-using EventSink = void (*)(EventLevel, std::string_view target, std::string_view message,
-                           std::initializer_list<EventField> fields);
-
-void set_event_sink(EventSink sink);
-void emit_event(EventLevel level, std::string_view message, std::initializer_list<EventField> fields = {});
+inline void emit_event(EventLevel level, std::string_view message, std::initializer_list<EventField> fields = {}) {
+    events::emit(level, kEventTarget, message, fields);
+}
 
 }  // namespace veltrane::extractor

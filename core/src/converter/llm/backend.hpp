@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "converter/error.hpp"
+#include "util/events.hpp"
 #include "util/result.hpp"
 
 namespace veltrane::http {
@@ -15,6 +17,14 @@ class ModelClient;
 }
 
 namespace veltrane::llm {
+
+// The target of every diagnostic event of the model requests and the reading of their answers.
+inline constexpr std::string_view kEventTarget = "veltrane_core::converter::llm";
+
+inline void emit_event(events::Level level, std::string_view message,
+                       std::initializer_list<events::Field> fields = {}) {
+    events::emit(level, kEventTarget, message, fields);
+}
 
 struct LlmBackend {
     enum class Kind { OpenAiCompatible, Anthropic };
