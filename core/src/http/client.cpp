@@ -6,21 +6,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "http/curl_share.hpp"
+
 namespace veltrane::http {
 
 namespace {
-
-// The locks libcurl asks for around the shared connection pool, DNS and TLS-session caches.
-struct ShareLocks {
-    std::mutex locks[CURL_LOCK_DATA_LAST];
-};
-
-void lock_cb(CURL*, curl_lock_data data, curl_lock_access, void* userp) {
-    static_cast<ShareLocks*>(userp)->locks[data].lock();
-}
-void unlock_cb(CURL*, curl_lock_data data, void* userp) {
-    static_cast<ShareLocks*>(userp)->locks[data].unlock();
-}
 
 struct Transfer {
     const RequestPolicy* policy = nullptr;
@@ -123,26 +113,12 @@ curl_socket_t open_socket_cb(void* userp, curlsocktype purpose, curl_sockaddr* a
 }  // namespace
 
 struct HttpClient::Shared {
-    CURLSH* share = nullptr;
-    ShareLocks locks;
+    CurlShare share;
 };
 
-HttpClient::HttpClient(ClientSettings settings) : settings_(settings), shared_(std::make_unique<Shared>()) {
-    static const CURLcode global = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (global != CURLE_OK) throw std::runtime_error(curl_easy_strerror(global));
-    shared_->share = curl_share_init();
-    if (shared_->share == nullptr) throw std::runtime_error("curl_share_init failed");
-    curl_share_setopt(shared_->share, CURLSHOPT_LOCKFUNC, lock_cb);
-    curl_share_setopt(shared_->share, CURLSHOPT_UNLOCKFUNC, unlock_cb);
-    curl_share_setopt(shared_->share, CURLSHOPT_USERDATA, &shared_->locks);
-    curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(shared_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-}
+HttpClient::HttpClient(ClientSettings settings) : settings_(settings), shared_(std::make_unique<Shared>()) {}
 
-HttpClient::~HttpClient() {
-    if (shared_ && shared_->share) curl_share_cleanup(shared_->share);
-}
+HttpClient::~HttpClient() = default;
 
 Result<Response, FetchError> HttpClient::get(const url::Url& url, const RequestPolicy& policy) const {
     const std::string shown = url.serialize_without_credentials();
@@ -159,7 +135,7 @@ Result<Response, FetchError> HttpClient::get(const url::Url& url, const RequestP
     char errbuf[CURL_ERROR_SIZE] = {};
     const std::string target = url.serialize();
     curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.handle());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
