@@ -2,6 +2,7 @@
 // and answer limit, and the call's own HTTP client.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -54,5 +55,9 @@ LlmBackend backend_for_endpoint(LlmBackend::Kind kind, std::string endpoint_url,
 Result<std::string, converter::ConvertError> send_llm_request(const LlmBackend& backend,
                                                               std::string_view system_prompt,
                                                               std::string_view user_prompt);
+
+// Test seam: replaces the timer wait between repeats (nullptr restores the runtime's timer).
+using RetryPause = void (*)(std::chrono::seconds);
+void set_retry_pause_for_tests(RetryPause pause);
 
 }  // namespace veltrane::llm
