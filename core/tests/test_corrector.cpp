@@ -7,8 +7,13 @@
 
 #include "converter/corrector/correction_reply.hpp"
 #include "converter/corrector/corrector.hpp"
+#include "converter/llm/backend.hpp"
+#include "event_capture.hpp"
+#include "fake_http_server.hpp"
 #include "json/printer.hpp"
+#include "json/reader.hpp"
 #include "model/document.hpp"
+#include "runtime/runtime.hpp"
 #include "util/unicode.hpp"
 
 namespace vc = veltrane::corrector;
@@ -403,4 +408,153 @@ TEST(CorrectionApply, TwoDeletionsNamePositionsOfTheCollectedList) {
     EXPECT_EQ(warnings, (Messages{"H-code 'HXX1' deleted from HazardStatement[1] (LLM: no valid replacement found)",
                                   "H-code 'HXX3' deleted from HazardStatement[3] (LLM: no valid replacement found)"}));
     EXPECT_EQ(hazard_codes(doc), (Messages{"H225/~", "H319/~"}));
+}
+
+// ---------------------------------------------------------------------------
+// The whole pass against a loopback model service.
+
+namespace {
+
+using veltrane::testing::FakeHttpServer;
+using veltrane::testing::ScriptedResponse;
+
+ScriptedResponse anthropic_answer(const std::string& text) {
+    vj::Value body = vj::Value::object();
+    body["content"] = vj::Value::array({vj::Value::object({{"type", "text"}, {"text", text}})});
+    body["stop_reason"] = "end_turn";
+    return ScriptedResponse(200, {{"Content-Type", "application/json"}}, vj::print_compact(body));
+}
+
+veltrane::llm::LlmBackend backend_at(const FakeHttpServer& server) {
+    return veltrane::llm::backend_for_endpoint(veltrane::llm::LlmBackend::Kind::Anthropic,
+                                                server.url("/v1/messages"), "test-key", "test-model", 1024);
+}
+
+vc::CorrectionOutcome run_pass(vm::SdsRoot& doc, std::string_view source, const veltrane::llm::LlmBackend& backend) {
+    return veltrane::runtime::shared_runtime().block_on([&] { return vc::run_correction_pass(doc, source, backend); });
+}
+
+const char* kPassDocument = R"({
+  "HazardIdentification": {"HazardLabelling": {
+    "HazardStatement": [
+      {"HazardStatementCode": "H225", "FullText": "Highly flammable liquid and vapour"},
+      {"HazardStatementCode": "h319"},
+      {"HazardStatementCode": "H3150", "FullText": "Causes skin irritation"}
+    ],
+    "PrecautionaryStatements": {"Prevention": [{"PrecautionaryStatementCode": "P2100", "FullText": "Keep away from heat"}]}
+  }},
+  "Composition": {"CompositionAndConcentration": [
+    {"SubstanceIdentifiers": {"SubstanceIdentity": {"CASno": {"FullText": ["64-17-6"]}}}}
+  ]}
+})";
+
+const char* kSource =
+    "1. Identification\nProduct: Solvent A\n2. Hazard identification\nH225 Highly flammable\nH315 Causes skin "
+    "irritation\nP210 Keep away from heat\n3. Composition\nEthanol 64-17-5\n";
+
+}  // namespace
+
+TEST(CorrectionPassRun, NothingToCorrectSendsNothing) {
+    FakeHttpServer server;
+    vm::SdsRoot doc = read_document(R"({
+      "HazardIdentification": {"HazardLabelling": {"HazardStatement": [{"HazardStatementCode": "h225"}]}},
+      "Composition": {"CompositionAndConcentration": [
+        {"SubstanceIdentifiers": {"SubstanceIdentity": {"CASno": {"FullText": ["64-17-5", "64-17"]}}}}]}})");
+    const std::string before = compact(doc);
+    auto out = run_pass(doc, kSource, backend_at(server));
+    EXPECT_TRUE(out.warnings.empty());
+    EXPECT_TRUE(out.corrected_cas_numbers.empty());
+    EXPECT_EQ(compact(doc), before);
+    EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST(CorrectionPassRun, OnlyCasRepairsSendNothing) {
+    FakeHttpServer server;
+    vm::SdsRoot doc = read_document(R"({"Composition": {"CompositionAndConcentration": [
+        {"SubstanceIdentifiers": {"SubstanceIdentity": {"CASno": {"FullText": ["64-17-6"]}}}}]}})");
+    auto out = run_pass(doc, kSource, backend_at(server));
+    EXPECT_EQ(out.warnings, (Messages{"CAS corrected: '64-17-6' \u2192 '64-17-5' (composition[0])"}));
+    EXPECT_EQ(out.corrected_cas_numbers, (Messages{"64-17-5"}));
+    EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST(CorrectionPassRun, OneRequestAndItsCorrections) {
+    FakeHttpServer server;
+    server.enqueue("/v1/messages",
+                   anthropic_answer("```json\n[{\"original\": \"H3150\", \"corrected\": \"h315\", \"reason\": \"typo\"},\n"
+                                    " {\"original\": \"P2100\", \"corrected\": null}]\n```"));
+    vm::SdsRoot doc = read_document(kPassDocument);
+    auto out = run_pass(doc, kSource, backend_at(server));
+
+    EXPECT_EQ(out.warnings,
+              (Messages{"CAS corrected: '64-17-6' \u2192 '64-17-5' (composition[0])",
+                        "H-code corrected: 'H3150' \u2192 'H315' at HazardStatement[2]",
+                        "P-code 'P2100' deleted from PrecautionaryStatements.Prevention[0] (LLM: no valid replacement "
+                        "found)"}));
+    EXPECT_EQ(out.corrected_cas_numbers, (Messages{"64-17-5"}));
+    EXPECT_EQ(hazard_codes(doc), (Messages{"H225/Highly flammable liquid and vapour", "h319/~",
+                                           "H315/Causes skin irritation"}));
+    EXPECT_TRUE(doc.HazardIdentification->HazardLabelling->PrecautionaryStatements->Prevention->empty());
+
+    // The one request: the fixed system prompt and the user prompt with the excerpt and the codes.
+    ASSERT_EQ(server.request_count(), 1u);
+    auto body = vj::parse_value(server.requests()[0].body);
+    ASSERT_TRUE(body.ok());
+    EXPECT_EQ((*body)["system"][0]["text"], std::string(vc::CORRECTION_SYSTEM_PROMPT));
+    const std::string excerpt = "2. Hazard identification\nH225 Highly flammable\nH315 Causes skin irritation\nP210 Keep "
+                                "away from heat\n";
+    EXPECT_EQ((*body)["messages"][0]["content"],
+              vc::build_correction_user_prompt(
+                  excerpt, R"J([{"full_text":"Causes skin irritation","invalid":"H3150","type":"H-code"},)J"
+                           R"J({"full_text":"Keep away from heat","invalid":"P2100","type":"P-code (Prevention)"}])J"));
+}
+
+TEST(CorrectionPassRun, FailuresBecomeOneWarning) {
+    struct Case {
+        ScriptedResponse response;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {anthropic_answer("All codes look fine to me."), "no '[' in LLM response"},
+        {anthropic_answer("[{\"corrected\": \"H315\"}]"),
+         "parse correction JSON: missing field `original` at line 1 column 21 \u2014 raw: [{\"corrected\": \"H315\"}]"},
+        {ScriptedResponse(500, {}, "upstream exploded"), "LLM API error: 500 - upstream exploded"},
+        {ScriptedResponse(200, {{"Content-Type", "application/json"}}, R"({"content":[]})"),
+         "LLM response parse error: missing content[0].text"},
+    };
+    for (const auto& c : cases) {
+        FakeHttpServer server;
+        server.enqueue("/v1/messages", c.response);
+        vm::SdsRoot doc = read_document(kPassDocument);
+        veltrane::testing::EventCapture events;
+        auto out = run_pass(doc, kSource, backend_at(server));
+        EXPECT_EQ(out.warnings, (Messages{"CAS corrected: '64-17-6' \u2192 '64-17-5' (composition[0])",
+                                          "Correction pass: LLM call failed (" + c.failure +
+                                              "); H/P-code corrections skipped."}))
+            << c.failure;
+        EXPECT_EQ(events.messages(std::string(vc::kEventTarget), veltrane::events::Level::Warn),
+                  (Messages{"correction pass: LLM call failed \u2014 " + c.failure}));
+        // The codes stay as they were; the CAS repair stays.
+        EXPECT_EQ(hazard_codes(doc), (Messages{"H225/Highly flammable liquid and vapour", "h319/~",
+                                               "H3150/Causes skin irritation"}));
+        EXPECT_EQ(doc.HazardIdentification->HazardLabelling->PrecautionaryStatements->Prevention->size(), 1u);
+        EXPECT_EQ(out.corrected_cas_numbers, (Messages{"64-17-5"}));
+        EXPECT_EQ(server.request_count(), 1u);
+    }
+}
+
+TEST(CorrectionPassRun, UnreachableServiceIsAWarningToo) {
+    std::string url;
+    {
+        FakeHttpServer server;
+        url = server.url("/v1/messages");
+    }
+    auto backend = veltrane::llm::backend_for_endpoint(veltrane::llm::LlmBackend::Kind::Anthropic, url, "k", "m", 1024);
+    vm::SdsRoot doc = read_document(R"({"HazardIdentification": {"HazardLabelling": {"HazardStatement": [
+        {"HazardStatementCode": "H999"}]}}})");
+    auto out = run_pass(doc, "", backend);
+    ASSERT_EQ(out.warnings.size(), 1u);
+    EXPECT_TRUE(out.warnings[0].starts_with("Correction pass: LLM call failed (HTTP error: ")) << out.warnings[0];
+    EXPECT_TRUE(out.warnings[0].ends_with("); H/P-code corrections skipped.")) << out.warnings[0];
+    EXPECT_EQ(*doc.HazardIdentification->HazardLabelling->HazardStatement->at(0).HazardStatementCode, "H999");
 }
