@@ -311,7 +311,10 @@ void FakeHttpServer::serve_connection(int fd, std::size_t serial) {
             cv_.wait_for(lk, resp.hold_timeout,
                          [&] { return stopping_ || requests_.size() >= resp.hold_until_requests; });
         }
-        if (resp.delay.count() > 0) std::this_thread::sleep_for(resp.delay);
+        if (resp.delay.count() > 0) {
+            std::unique_lock lk(mu_);
+            cv_.wait_for(lk, resp.delay, [&] { return stopping_.load(); });
+        }
         if (stopping_) break;
 
         if (!resp.raw.empty()) {

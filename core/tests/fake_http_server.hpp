@@ -40,7 +40,7 @@ struct ScriptedResponse {
     std::string body;
     // Close the connection after this response (a "Connection: close" header is added).
     bool close = false;
-    // Wait this long before answering (after the request has been read).
+    // Wait this long before answering (after the request has been read); stop() cuts it short.
     std::chrono::milliseconds delay{0};
     // Answer only once the server has received at least this many requests in all (0: at once),
     // or after `hold_timeout` has passed. Lets a test see that requests are in flight together.
