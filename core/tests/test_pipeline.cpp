@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/mod/conversion_report.hpp"
+#include "converter/mod/driver.hpp"
 #include "converter/mod/language.hpp"
 #include "converter/mod/normalize.hpp"
 #include "converter/options.hpp"
@@ -215,4 +216,13 @@ TEST(Report, NotesPerLanguage) {
               "older source documents that use '製品及び会社情報' are normalised automatically.");
     EXPECT_TRUE(ja.language_auto_detected);
     EXPECT_EQ(ja.empty_sections.size(), 16u);
+}
+
+TEST(Driver, UploadSuffix) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Report.PDF", ".pdf"},  {"archive.tar.gz", ".gz"}, {"dir/sheet.XLSX", ".xlsx"}, {".pdf", ""},
+        {"README", ""},          {"name.", "."},            {"a/b/", ""},                {"x/..", ""},
+        {"dir.d/file", ""},      {"data.Ｔxt", ".Ｔxt"},     {"weird.TxT/", ".txt"},      {"", ""},
+    };
+    for (const auto& [name, suffix] : cases) EXPECT_EQ(conv::upload_suffix(name), suffix) << name;
 }
