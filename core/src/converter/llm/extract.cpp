@@ -22,11 +22,16 @@ bool has_key(const Keys& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// A runtime task's result; a task that threw is a fault of the program, not of the service.
-RequestResult take(runtime::Future<runtime::TaskResult<std::function<RequestResult()>>>& future) {
-    auto joined = future.get();
-    if (!joined) throw std::runtime_error("model request task failed: " + joined.error().description);
-    return std::move(*joined);
+using RequestTask = runtime::Future<runtime::TaskResult<std::function<RequestResult()>>>;
+
+// The results of both tasks, waited for together: neither task may outlive the prompts it reads. A
+// task that threw is a fault of the program, not of the service.
+std::pair<RequestResult, RequestResult> join_group_requests(RequestTask& a, RequestTask& b) {
+    auto joined_a = a.get();
+    auto joined_b = b.get();
+    if (!joined_a) throw std::runtime_error("model request task failed: " + joined_a.error().description);
+    if (!joined_b) throw std::runtime_error("model request task failed: " + joined_b.error().description);
+    return {std::move(*joined_a), std::move(*joined_b)};
 }
 
 void trace(std::string_view label, const std::string& answer) {
@@ -98,9 +103,14 @@ Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
         });
     };
     auto future_a = rt.spawn(request(prompt_a));
-    auto future_b = rt.spawn(request(prompt_b));
-    RequestResult answer_a = take(future_a);
-    RequestResult answer_b = take(future_b);
+    RequestTask future_b;
+    try {
+        future_b = rt.spawn(request(prompt_b));
+    } catch (...) {
+        (void)future_a.get();  // the task reads the prompts: let it finish first
+        throw;
+    }
+    auto [answer_a, answer_b] = join_group_requests(future_a, future_b);
     if (!answer_a) return fail(std::move(answer_a).error());
     if (!answer_b) return fail(std::move(answer_b).error());
 
