@@ -2,10 +2,15 @@
 // Python-facing wrappers.
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <string>
 
 #include "binding.hpp"
 #include "converter/extractor/extractor.hpp"
+#include "converter/llm/backend.hpp"
+#include "converter/mod/driver.hpp"
+#include "converter/options.hpp"
 #include "converter/validator/findings.hpp"
 #include "runtime/runtime.hpp"
 
@@ -16,6 +21,9 @@ using veltrane::py::guard;
 using veltrane::py::PythonError;
 
 constexpr std::uint64_t kDefaultMaxChars = 80000;
+constexpr std::uint64_t kDefaultMaxTokens = 16384;
+constexpr const char* kDefaultBackend = "anthropic";
+constexpr const char* kDefaultModel = "claude-haiku-4-5-20251001";
 
 // ---- extract_text(path, max_chars=80000) -------------------------------------------------------
 
@@ -36,6 +44,127 @@ PyObject* extract_text(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
         });
         if (!text) veltrane::py::raise_runtime_error(text.error().to_string());
         return veltrane::py::new_str(*text);
+    });
+}
+
+// ---- the three conversions ---------------------------------------------------------------------
+
+// The options every conversion takes after its own leading arguments, in positional order.
+struct CommonArgs {
+    std::string backend = kDefaultBackend;
+    std::string api_key;
+    std::string model = kDefaultModel;
+    std::optional<std::string> lang;
+    std::optional<std::string> country;
+    std::uint64_t max_chars = kDefaultMaxChars;
+    std::uint32_t max_tokens = static_cast<std::uint32_t>(kDefaultMaxTokens);
+    bool correct = false;
+};
+
+// None counts as not given for lang and country only.
+std::optional<std::string> optional_text(PyObject* obj, const char* name) {
+    if (obj == nullptr || obj == Py_None) return std::nullopt;
+    return veltrane::py::to_text(obj, name);
+}
+
+// Converts given[0..7] (backend, api_key, model, lang, country, max_chars, max_tokens, correct).
+CommonArgs convert_common(PyObject* const* given) {
+    CommonArgs a;
+    if (given[0]) a.backend = veltrane::py::to_text(given[0], "backend");
+    if (given[1]) a.api_key = veltrane::py::to_text(given[1], "api_key");
+    if (given[2]) a.model = veltrane::py::to_text(given[2], "model");
+    a.lang = optional_text(given[3], "lang");
+    a.country = optional_text(given[4], "country");
+    if (given[5]) a.max_chars = veltrane::py::to_unsigned(given[5], "max_chars", std::numeric_limits<std::uint64_t>::max());
+    if (given[6]) {
+        a.max_tokens = static_cast<std::uint32_t>(
+            veltrane::py::to_unsigned(given[6], "max_tokens", std::numeric_limits<std::uint32_t>::max()));
+    }
+    if (given[7]) a.correct = veltrane::py::to_bool(given[7], "correct");
+    return a;
+}
+
+veltrane::converter::ConversionOptions options_of(const CommonArgs& a) {
+    std::optional<std::string_view> lang, country;
+    if (a.lang) lang = *a.lang;
+    if (a.country) country = *a.country;
+    return veltrane::converter::parse_conversion_options(lang, country, a.max_chars, a.correct);
+}
+
+// Runs a conversion body on the shared runtime and returns its two texts as a tuple.
+template <class Body>
+PyObject* run_body(Body&& body) {
+    auto& rt = veltrane::runtime::shared_runtime();
+    auto result = rt.block_on(std::forward<Body>(body));
+    if (!result) veltrane::py::raise_runtime_error(result.error());
+    PyObject* first = veltrane::py::new_str(result->first);
+    PyObject* second = nullptr;
+    try {
+        second = veltrane::py::new_str(result->second);
+    } catch (...) {
+        Py_DECREF(first);
+        throw;
+    }
+    PyObject* pair = PyTuple_Pack(2, first, second);
+    Py_DECREF(first);
+    Py_DECREF(second);
+    if (pair == nullptr) throw PythonError{};
+    return pair;
+}
+
+constexpr const char* kToJsonParams[] = {"path",    "backend",   "api_key",    "model",   "lang",
+                                         "country", "max_chars", "max_tokens", "correct", "enrich"};
+constexpr ArgSpec kToJsonSpec{"to_json_with_report", kToJsonParams, 10, 1};
+
+PyObject* to_json_with_report(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
+    return guard([&]() -> PyObject* {
+        PyObject* given[10];
+        veltrane::py::bind_arguments(kToJsonSpec, args, kwargs, given);
+        const std::string path = veltrane::py::to_text(given[0], "path");
+        const CommonArgs a = convert_common(given + 1);
+        const bool enrich = given[9] ? veltrane::py::to_bool(given[9], "enrich") : false;
+        const auto backend = veltrane::llm::backend_from_name(a.backend, a.api_key, a.model, a.max_tokens);
+        const auto options = options_of(a);
+        return run_body([&] { return veltrane::converter::convert_path_with_report(path, backend, options, enrich); });
+    });
+}
+
+constexpr const char* kBytesParams[] = {"data",    "filename",  "backend",    "api_key", "model",
+                                        "lang",    "country",   "max_chars",  "max_tokens", "correct"};
+constexpr ArgSpec kBytesSpec{"to_json_bytes_with_report", kBytesParams, 10, 2};
+
+PyObject* to_json_bytes_with_report(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
+    return guard([&]() -> PyObject* {
+        PyObject* given[10];
+        veltrane::py::bind_arguments(kBytesSpec, args, kwargs, given);
+        if (!PyBytes_Check(given[0])) {
+            PyErr_Format(PyExc_TypeError, "argument 'data': expected bytes, got %s", Py_TYPE(given[0])->tp_name);
+            throw PythonError{};
+        }
+        const std::string filename = veltrane::py::to_text(given[1], "filename");
+        const CommonArgs a = convert_common(given + 2);
+        const auto backend = veltrane::llm::backend_from_name(a.backend, a.api_key, a.model, a.max_tokens);
+        const auto options = options_of(a);
+        std::string data(PyBytes_AS_STRING(given[0]), static_cast<std::size_t>(PyBytes_GET_SIZE(given[0])));
+        return run_body([&] {
+            return veltrane::converter::convert_bytes_with_report(std::move(data), filename, backend, options);
+        });
+    });
+}
+
+constexpr const char* kUrlParams[] = {"url",     "backend",   "api_key",    "model",  "lang",
+                                      "country", "max_chars", "max_tokens", "correct"};
+constexpr ArgSpec kUrlSpec{"to_json_url_with_report", kUrlParams, 9, 1};
+
+PyObject* to_json_url_with_report(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
+    return guard([&]() -> PyObject* {
+        PyObject* given[9];
+        veltrane::py::bind_arguments(kUrlSpec, args, kwargs, given);
+        const std::string url = veltrane::py::to_text(given[0], "url");
+        const CommonArgs a = convert_common(given + 1);
+        const auto backend = veltrane::llm::backend_from_name(a.backend, a.api_key, a.model, a.max_tokens);
+        const auto options = options_of(a);
+        return run_body([&] { return veltrane::converter::convert_url_with_report(url, backend, options); });
     });
 }
 
@@ -66,6 +195,25 @@ constexpr int kFunctionFlags = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
 PyMethodDef kFunctions[] = {
     {"extract_text", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(extract_text)), kFunctionFlags,
      "extract_text(path, max_chars=80000)\n--\n\nExtract raw text from a PDF/DOCX/XLSX/HTML/TXT file."},
+    {"to_json_with_report", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(to_json_with_report)),
+     kFunctionFlags,
+     "to_json_with_report(path, backend=\"anthropic\", api_key=\"\", model=\"claude-haiku-4-5-20251001\", lang=None, "
+     "country=None, max_chars=80000, max_tokens=16384, correct=False, enrich=False)\n--\n\n"
+     "Convert a file to MHLW standard JSON.\n"
+     "Returns (sds_json, report_json) as JSON strings."},
+    {"to_json_bytes_with_report",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(to_json_bytes_with_report)), kFunctionFlags,
+     "to_json_bytes_with_report(data, filename, backend=\"anthropic\", api_key=\"\", "
+     "model=\"claude-haiku-4-5-20251001\", lang=None, country=None, max_chars=80000, max_tokens=16384, "
+     "correct=False)\n--\n\n"
+     "Convert raw bytes to MHLW standard JSON (for API / in-memory use).\n"
+     "Returns (sds_json, report_json)."},
+    {"to_json_url_with_report",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(to_json_url_with_report)), kFunctionFlags,
+     "to_json_url_with_report(url, backend=\"anthropic\", api_key=\"\", model=\"claude-haiku-4-5-20251001\", "
+     "lang=None, country=None, max_chars=80000, max_tokens=16384, correct=False)\n--\n\n"
+     "Fetch an SDS from a URL and convert to MHLW standard JSON.\n"
+     "Returns (sds_json, report_json)."},
     {"validate_json", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(validate_json)), kFunctionFlags,
      "validate_json(json_text)\n--\n\n"
      "Validate a MHLW standard JSON (as a JSON string or Python dict serialised to string).\n"
