@@ -142,29 +142,39 @@ std::uint64_t column_of(const char* ref) {
     return col;
 }
 
-std::string cell_text(const pugi::xml_node& c, const std::vector<std::string>& shared) {
-    std::string type = attr(c, "t").value();
+// Appends the text of one cell to `out`.
+void append_cell_text(const pugi::xml_node& c, const std::vector<std::string>& shared, std::string& out) {
+    const std::string_view type = attr(c, "t").value();
     pugi::xml_node v = child(c, "v");
     const char* vt = v.text().get();
     if (type == "s") {
         char* end = nullptr;
         unsigned long idx = std::strtoul(vt, &end, 10);
-        if (end == vt || idx >= shared.size()) return {};
-        return shared[idx];
+        if (end != vt && idx < shared.size()) out += shared[idx];
+        return;
     }
-    if (type == "inlineStr") return string_item_text(child(c, "is"));
-    if (type == "b") return std::strcmp(vt, "0") == 0 ? "false" : (*vt ? "true" : "");
-    if (type == "str" || type == "e" || type == "d") return vt;
-    if (!v) return {};
+    if (type == "inlineStr") return append_string_item_text(child(c, "is"), out);
+    if (type == "b") {
+        out += std::strcmp(vt, "0") == 0 ? "false" : (*vt ? "true" : "");
+        return;
+    }
+    if (type == "str" || type == "e" || type == "d") {
+        out += vt;
+        return;
+    }
+    if (!v) return;
     std::string_view s = vt;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    if (s.empty()) return {};
+    if (s.empty()) return;
     if (s.front() == '+') s.remove_prefix(1);
     double d = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(d)) return std::string(vt);
-    return format_cell_number(d);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(d)) {
+        out += vt;
+        return;
+    }
+    out += format_cell_number(d);
 }
 
 void append_sheet(const ZipArchive& zip, const std::string& part, const std::vector<std::string>& shared,
@@ -174,37 +184,57 @@ void append_sheet(const ZipArchive& zip, const std::string& part, const std::vec
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(xml->data(), xml->size())) return;
     pugi::xml_node data = child(doc.document_element(), "sheetData");
+    // Rows and cells normally come in order; they are sorted (stably) only when they don't. Each
+    // row's cell texts go into one buffer, so a cell costs no allocation of its own.
+    struct Cell {
+        std::uint64_t column;
+        std::size_t offset, length;
+    };
     struct Row {
         std::uint64_t index;
-        std::vector<std::pair<std::uint64_t, std::string>> cells;
+        std::string line;
     };
     std::vector<Row> rows;
+    std::vector<Cell> cells;
+    std::string texts;
     std::uint64_t next_row = 1;
     for (pugi::xml_node r : data.children()) {
         if (!is(r, "row")) continue;
         std::uint64_t ri = attr(r, "r").as_ullong(0);
         if (ri == 0) ri = next_row;
         next_row = ri + 1;
-        Row row{ri, {}};
+        cells.clear();
+        texts.clear();
+        bool in_order = true;
         std::uint64_t next_col = 1;
         for (pugi::xml_node c : r.children()) {
             if (!is(c, "c")) continue;
             std::uint64_t ci = column_of(attr(c, "r").value());
             if (ci == 0) ci = next_col;
             next_col = ci + 1;
-            std::string text = cell_text(c, shared);
-            if (!text.empty()) row.cells.emplace_back(ci, std::move(text));
+            const std::size_t before = texts.size();
+            append_cell_text(c, shared, texts);
+            if (texts.size() == before) continue;
+            if (!cells.empty() && ci < cells.back().column) in_order = false;
+            cells.push_back({ci, before, texts.size() - before});
         }
-        if (!row.cells.empty()) rows.push_back(std::move(row));
+        if (cells.empty()) continue;
+        if (!in_order) {
+            std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        }
+        Row row{ri, {}};
+        row.line.reserve(texts.size() + cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i) row.line += '\t';
+            row.line.append(texts, cells[i].offset, cells[i].length);
+        }
+        rows.push_back(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
-    for (auto& row : rows) {
-        std::stable_sort(row.cells.begin(), row.cells.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < row.cells.size(); ++i) {
-            if (i) out += '\t';
-            out += row.cells[i].second;
-        }
+    if (!std::is_sorted(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; })) {
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+    }
+    for (const auto& row : rows) {
+        out += row.line;
         out += '\n';
     }
 }
