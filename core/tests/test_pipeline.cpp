@@ -2,16 +2,21 @@
 // call options.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "converter/llm/backend.hpp"
 #include "converter/mod/conversion_report.hpp"
 #include "converter/mod/driver.hpp"
 #include "converter/mod/language.hpp"
 #include "converter/mod/normalize.hpp"
 #include "converter/options.hpp"
+#include "fake_http_server.hpp"
 #include "json/printer.hpp"
 #include "model/document.hpp"
+#include "runtime/runtime.hpp"
 
 using veltrane::converter::SourceLanguage;
 namespace conv = veltrane::converter;
@@ -225,4 +230,79 @@ TEST(Driver, UploadSuffix) {
         {"dir.d/file", ""},      {"data.Ｔxt", ".Ｔxt"},     {"weird.TxT/", ".txt"},      {"", ""},
     };
     for (const auto& [name, suffix] : cases) EXPECT_EQ(conv::upload_suffix(name), suffix) << name;
+}
+
+TEST(Driver, TruncationMarkerIsRecognisedOnlyAfterACut) {
+    const std::string marker = "\n[テキスト省略]\n";
+    struct Case {
+        std::string text;
+        std::uint64_t max_chars;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"abc" + marker, 3, "abc"},
+        {marker, 0, ""},
+        {"日本語" + marker, 3, "日本語"},  // characters, not bytes
+        // An uncut text that happens to end with the marker's line keeps it.
+        {"ab" + marker, 80000, "ab" + marker},
+        {"ab" + marker, 13, "ab" + marker},
+        {"abc\n", 3, "abc\n"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(conv::without_truncation_marker(c.text, c.max_chars), c.expected) << c.text << " / " << c.max_chars;
+}
+
+namespace {
+
+// A model service on the loopback interface that answers every request with an empty object, and
+// a plain-text document to convert.
+class DriverRun : public ::testing::Test {
+protected:
+    veltrane::testing::FakeHttpServer server;
+    veltrane::llm::LlmBackend backend = veltrane::llm::backend_for_endpoint(
+        veltrane::llm::LlmBackend::Kind::OpenAiCompatible, server.url("/v1/chat/completions"), "k", "m", 1024);
+    std::filesystem::path path;
+
+    void SetUp() override {
+        server.set_default("/v1/chat/completions",
+                           {200, {{"Content-Type", "application/json"}},
+                            R"({"choices":[{"message":{"role":"assistant","content":"{}"}}]})"});
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = std::filesystem::temp_directory_path() / (std::string("veltrane-driver-") + info->name() + ".txt");
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+
+    veltrane::Result<conv::Conversion, conv::ConvertError> convert(const std::string& text, std::uint64_t max_chars) {
+        std::ofstream(path, std::ios::binary) << text;
+        conv::ConversionOptions options;
+        options.max_chars = max_chars;
+        return veltrane::runtime::shared_runtime().block_on(
+            [&] { return conv::run_conversion(path, backend, options); });
+    }
+};
+
+}  // namespace
+
+TEST_F(DriverRun, MarkerAloneIsABlankText) {
+    // Cut to nothing, the text is the marker alone: nothing of the document is left to convert.
+    auto result = convert("Safety data sheet\nProduct: Acetone\n", 0);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().to_string(),
+              "Extraction failed: No text extracted — document may be image-only or empty");
+    EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST_F(DriverRun, LanguageIsDetectedWithoutTheMarker) {
+    // An English sheet with two katakana: with the marker's four kana it would count as Japanese.
+    std::string text = "Safety data sheet\nTrade name: アセ Solvent\n";
+    for (int i = 1; i <= 10; ++i) text += "Section " + std::to_string(i) + ": keep away from heat and open flames.\n";
+    auto result = convert(text, 200);
+    ASSERT_TRUE(result.ok()) << result.error().to_string();
+    EXPECT_EQ(result->report.source_language, "en");
+    EXPECT_TRUE(result->report.language_auto_detected);
+    EXPECT_FALSE(result->report.compliance_diff);  // English: no target country
+    // The model still reads the text as cut, marker included.
+    ASSERT_GE(server.request_count(), 2u);
+    EXPECT_NE(server.requests()[0].body.find("テキスト省略"), std::string::npos);
 }

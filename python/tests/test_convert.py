@@ -85,6 +85,23 @@ def test_bytes_road_prints_the_report_in_declaration_order(model):
     assert json.loads(sds)["Identification"] == GOLDEN["Identification"]
 
 
+@pytest.mark.parametrize(
+    "data, filename, message",
+    [
+        (b" \n\xe3\x80\x80\n", "blank.TXT", "Extraction failed: No text extracted — document may be image-only or empty"),
+        (b"not a PDF at all", "sheet.pdf", None),
+        (b"\xff\xfe not UTF-8", "notes.txt", None),
+    ],
+)
+def test_bytes_road_removes_the_upload_when_it_fails(data, filename, message):
+    before = set(glob.glob(os.path.join(tempfile.gettempdir(), ".tmp*")))
+    with pytest.raises(RuntimeError) as info:
+        _veltrane.to_json_bytes_with_report(data, filename, **LOCAL)
+    assert set(glob.glob(os.path.join(tempfile.gettempdir(), ".tmp*"))) <= before
+    if message:
+        assert str(info.value) == message
+
+
 def test_country_overrides_the_language(model, tmp_path):
     src = tmp_path / "sds.txt"
     src.write_text(ENGLISH_SDS, encoding="utf-8")

@@ -1,6 +1,7 @@
 #include "converter/mod/driver.hpp"
 
 #include "converter/corrector/corrector.hpp"
+#include "converter/extractor/cleanup.hpp"
 #include "converter/extractor/extractor.hpp"
 #include "converter/llm/extract.hpp"
 #include "converter/mod/language.hpp"
@@ -35,17 +36,29 @@ void append(std::vector<std::string>& to, V&& from) {
 
 }  // namespace
 
+std::string_view without_truncation_marker(std::string_view text, std::uint64_t max_chars) {
+    // A cut text is its first max_chars characters followed by the marker; an uncut text has at
+    // most max_chars characters, so it can never look like that.
+    const std::string_view marker = extractor::kTruncationMarker;
+    if (!text.ends_with(marker)) return text;
+    const std::string_view kept = text.substr(0, text.size() - marker.size());
+    return unicode::char_count(kept) == max_chars ? kept : text;
+}
+
 Result<Conversion, ConvertError> run_conversion(const std::filesystem::path& path, const llm::LlmBackend& backend,
                                                 const ConversionOptions& options) {
     auto extracted = extractor::extract_document_text(path, static_cast<std::size_t>(options.max_chars));
     if (!extracted) return fail(std::move(extracted).error());
     std::string text = std::move(extracted).value();
-    if (unicode::is_blank(text)) {
+    // The blank check and the language look at the document's own text, not at the marker that
+    // the cut appended; the model and the source checks get the text as it is.
+    const std::string_view own_text = without_truncation_marker(text, options.max_chars);
+    if (unicode::is_blank(own_text)) {
         return fail(ConvertError::extraction("No text extracted — document may be image-only or empty"));
     }
 
     const bool auto_detected = !options.lang;
-    const SourceLanguage language = options.lang ? *options.lang : detect_source_language(text);
+    const SourceLanguage language = options.lang ? *options.lang : detect_source_language(own_text);
     const std::optional<TargetCountry> country = options.country ? options.country : country_of(language);
 
     auto sections = llm::extract_section_groups(text, backend, options.lang, country);
@@ -139,12 +152,13 @@ Result<PrintedPair, std::string> convert_url_with_report(std::string_view url, c
     auto extracted = extractor::extract_text_from_url(url, static_cast<std::size_t>(options.max_chars));
     if (!extracted) return fail(extracted.error().to_string());
     const std::string text = std::move(extracted).value();
-    if (unicode::is_blank(text)) {
+    const std::string_view own_text = without_truncation_marker(text, options.max_chars);
+    if (unicode::is_blank(own_text)) {
         return fail(ConvertError::extraction("No text extracted from URL — page may be empty or JavaScript-rendered")
                         .to_string());
     }
     std::optional<TargetCountry> country = options.country;
-    if (!country) country = country_of(options.lang ? *options.lang : detect_source_language(text));
+    if (!country) country = country_of(options.lang ? *options.lang : detect_source_language(own_text));
 
     auto sections = llm::extract_section_groups(text, backend, options.lang, country);
     if (!sections) return fail(sections.error().to_string());

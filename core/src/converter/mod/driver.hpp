@@ -2,6 +2,7 @@
 // normalisation, correction, validation and the report; a web page through the reduced road.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct Conversion {
 // The two printed texts of a conversion body: the document and the report (or, on the URL road,
 // the JSON array of warning texts).
 using PrintedPair = std::pair<std::string, std::string>;
+
+// The extracted text without the truncation marker when the extraction cut it at max_chars
+// characters; otherwise the text unchanged.
+std::string_view without_truncation_marker(std::string_view text, std::uint64_t max_chars);
 
 // Runs inside the shared runtime's block_on.
 Result<Conversion, ConvertError> run_conversion(const std::filesystem::path& path, const llm::LlmBackend& backend,
