@@ -32,6 +32,14 @@ struct ScratchDir {
     }
 };
 
+// Works in a directory for one test and goes back afterwards, so later tests do not run in a
+// directory that no longer exists.
+struct WorkIn {
+    fs::path saved = fs::current_path();
+    explicit WorkIn(const fs::path& dir) { fs::current_path(dir); }
+    ~WorkIn() { fs::current_path(saved); }
+};
+
 std::string error_text(const fs::path& p, std::size_t max_chars = 80000) {
     auto r = extract_document_text(p, max_chars);
     return r ? "<ok: " + *r + ">" : r.error().to_string();
@@ -107,7 +115,7 @@ TEST(ExtractDocument, NulByteDoesNotShortenThePath) {
 TEST(ExtractDocument, UrlGivenAsExistingLocalPath) {
     // A local file whose name looks like a URL is recognised as a URL, not read.
     ScratchDir dir;
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    WorkIn here(dir.path);
     fs::create_directories("http:/example.com");
     std::ofstream("http:/example.com/x.txt") << "text";
     EXPECT_EQ(error_text("http://example.com/x.txt"), "Extraction failed: Use extract_text_from_url() for URL inputs");

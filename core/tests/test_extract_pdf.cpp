@@ -30,6 +30,14 @@ struct ScratchDir {
     ~ScratchDir() { fs::remove_all(path); }
 };
 
+// Works in a directory for one test and goes back afterwards, so later tests do not run in a
+// directory that no longer exists.
+struct WorkIn {
+    fs::path saved = fs::current_path();
+    explicit WorkIn(const fs::path& dir) { fs::current_path(dir); }
+    ~WorkIn() { fs::current_path(saved); }
+};
+
 // A one-page PDF whose text layer holds the lines in Helvetica.
 std::string make_text_pdf(const std::vector<std::string>& lines) {
     std::string content = "BT /F1 11 Tf 50 800 Td 14 TL\n";
@@ -155,7 +163,7 @@ TEST(PdfOcr, ShortTextLayerGoesThroughOcrEvenForDashPaths) {
     // 11 characters of text layer: too little, so the page is rendered and recognised. The file
     // name begins with "-": the programs must not take it for an option.
     ScratchDir dir;
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    WorkIn here(dir.path);
     write("-short.pdf", make_text_pdf({"", "", "", "", "FLAMMABLE LIQUID AND VAPOUR"}));
     auto r = extract_document_text("-short.pdf", 80000);
     ASSERT_TRUE(r) << r.error().to_string();

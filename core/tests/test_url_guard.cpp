@@ -57,6 +57,47 @@ TEST(UrlParse, CanonicalFormsAndErrors) {
         {"mailto:someone@example.com", "mailto:someone@example.com", nullptr},
         {"ftp://example.com/file", "ftp://example.com/file", nullptr},
         {"file:///etc/passwd", "file:///etc/passwd", nullptr},
+        // IPv4 number forms: fewer parts, octal and hexadecimal parts, an empty hexadecimal part.
+        {"http://127.1/", "http://127.0.0.1/", nullptr},
+        {"http://0x7F.0x0.0x0.0x1/", "http://127.0.0.1/", nullptr},
+        {"http://017700000001/", "http://127.0.0.1/", nullptr},
+        {"http://0x/", "http://0.0.0.0/", nullptr},
+        {"http://1.16777215/", "http://1.255.255.255/", nullptr},
+        {"http://1.16777216/", nullptr, "invalid IPv4 address"},
+        {"http://4294967296/", nullptr, "invalid IPv4 address"},
+        {"http://foo.09/", nullptr, "invalid IPv4 address"},
+        {"http://foo.0x/", nullptr, "invalid IPv4 address"},
+        {"http://00x7f.1/", nullptr, "invalid IPv4 address"},
+        {"http://1.2.3.4.5.com/", "http://1.2.3.4.5.com/", nullptr},
+        // IPv6 with an embedded IPv4 address.
+        {"http://[::127.0.0.1]/", "http://[::7f00:1]/", nullptr},
+        {"http://[1:2:3:4:5:6:1.2.3.4]/", "http://[1:2:3:4:5:6:102:304]/", nullptr},
+        {"http://[1:2:3:4:5:6:7:1.2.3.4]/", nullptr, "invalid IPv6 address"},
+        {"http://[::ffff:1.2.3]/", nullptr, "invalid IPv6 address"},
+        {"http://[::ffff:01.2.3.4]/", nullptr, "invalid IPv6 address"},
+        {"http://[::ffff:1.2.3.256]/", nullptr, "invalid IPv6 address"},
+        {"http://[::1%25eth0]/", nullptr, "invalid IPv6 address"},
+        {"http://[::0:0:0:0:0:0:0]/", "http://[::]/", nullptr},
+        {"http://[::0:0:0:0:0:0:0:0]/", nullptr, "invalid IPv6 address"},
+        // Percent-decoding and international names before the number check.
+        {"http://%30x7f.1/", "http://127.0.0.1/", nullptr},
+        {"http://ex%41mple.com/", "http://example.com/", nullptr},
+        {"http://local%C2%ADhost/", "http://localhost/", nullptr},
+        {"http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97\xE3\x80\x82\xEF\xBC\x90.0.1/", "http://127.0.0.1/", nullptr},
+        {"http://%ff/", nullptr, "invalid international domain name"},
+        {"http://%C2%AD/", nullptr, "invalid international domain name"},
+        {"http://a\xE2\x80\x8D" "b.com/", nullptr, "invalid international domain name"},
+        {"http://%EF%BC%85/", nullptr, "invalid domain character"},
+        {"http://a%2Fb/", nullptr, "invalid domain character"},
+        // The host is parsed before the port.
+        {"http://%5B::1%5D/", nullptr, "invalid domain character"},
+        {"http://a b:99999/", nullptr, "invalid domain character"},
+        {"http://1.2.3.256:x/", nullptr, "invalid IPv4 address"},
+        {"http://[::1]:x/", nullptr, "invalid port number"},
+        {"http://h:0080/", "http://h/", nullptr},
+        // A port without a host, and a last "@" that ends the user information.
+        {"foo://:80/", nullptr, "empty host"},
+        {"http://a@b@c/", "http://a%40b@c/", nullptr},
     };
     for (const auto& c : cases) {
         auto u = parse(c.input);
@@ -99,6 +140,18 @@ TEST(PrivateHost, GuardedParseMessages) {
         {"http://0.0.0.0/", "URL points to a private/reserved address"},
         {"http://LOCALHOST/", "URL points to a private/reserved address"},
         {"http://169.254.169.254/latest/meta-data/", "URL points to a private/reserved address"},
+        {"http://127.1/", "URL points to a private/reserved address"},
+        {"http://0177.0.0.1/", "URL points to a private/reserved address"},
+        {"http://0xffffffff/", "URL points to a private/reserved address"},
+        {"http://0x/", "URL points to a private/reserved address"},
+        {"http://%31%30.0.0.1/", "URL points to a private/reserved address"},
+        {"http://local%C2%ADhost/", "URL points to a private/reserved address"},
+        {"http://\xEF\xBC\xAC\xEF\xBC\xAF\xEF\xBC\xA3\xEF\xBC\xA1\xEF\xBC\xAC\xEF\xBC\xA8\xEF\xBC\xAF\xEF\xBC\xB3\xEF\xBC\xB4/",
+         "URL points to a private/reserved address"},
+        {"http://[::ffff:7f00:1]/", "URL points to a private/reserved address"},
+        {"http://[::FFFF:169.254.169.254]/", "URL points to a private/reserved address"},
+        {"http://[fd12::1]/", "URL points to a private/reserved address"},
+        {"http://%5B::1%5D/", "Invalid URL: invalid domain character"},
         {"https://Metadata.Google.Internal/", "URL points to a private/reserved address"},
         {"example.com", "Invalid URL: relative URL without a base"},
         {"http://[::1", "Invalid URL: invalid IPv6 address"},
@@ -111,7 +164,8 @@ TEST(PrivateHost, GuardedParseMessages) {
         ASSERT_FALSE(r) << input;
         EXPECT_EQ(r.error(), message) << input;
     }
-    for (const char* ok : {"http://[::ffff:0:0]/", "http://0.0.0.1/", "http://172.32.0.1/", "ftp://example.com/"}) {
+    for (const char* ok : {"http://[::ffff:0:0]/", "http://0.0.0.1/", "http://172.32.0.1/", "ftp://example.com/",
+                           "http://[::ffff:ffff:ffff]/", "http://[::127.0.0.1]/", "http://[fec0::1]/", "http://172.15.255.255/"}) {
         EXPECT_TRUE(parse_guarded(ok)) << ok;
     }
 }

@@ -525,7 +525,18 @@ Result<Url> parse(std::string_view raw) {
             }
         }
         std::string_view host_text = hostport.substr(0, port_colon);
-        if (special && host_text.empty()) return fail(std::string("empty host"));
+        // A port needs a host in front of it, whatever the scheme.
+        if ((special || port_colon != std::string_view::npos) && host_text.empty()) {
+            return fail(std::string("empty host"));
+        }
+        // The host is parsed before the port, so a bad host is reported even when the port is bad too.
+        if (host_text.empty()) {
+            url.host = Host{HostKind::Empty, {}};
+        } else {
+            auto h = parse_host(host_text, special);
+            if (!h) return fail(std::move(h.error()));
+            url.host = std::move(*h);
+        }
         if (port_colon != std::string_view::npos) {
             std::string_view port = hostport.substr(port_colon + 1);
             std::uint32_t value = 0;
@@ -535,13 +546,6 @@ Result<Url> parse(std::string_view raw) {
                 if (value > 65535) return fail(std::string("invalid port number"));
             }
             if (!port.empty() && default_port(url.scheme) != value) url.port = static_cast<std::uint16_t>(value);
-        }
-        if (host_text.empty()) {
-            url.host = Host{HostKind::Empty, {}};
-        } else {
-            auto h = parse_host(host_text, special);
-            if (!h) return fail(std::move(h.error()));
-            url.host = std::move(*h);
         }
         take_query(rest);
         if (special || !rest.empty()) url.path = parse_path(rest, special, false);

@@ -361,8 +361,10 @@ Result<std::string, ConvertError> xls_to_text(const std::string& path) {
     freexl_get_info(h, FREEXL_BIFF_DATEMODE, &datemode);
     const bool date1904 = datemode == FREEXL_BIFF_DATEMODE_1904;
     std::string out;
-    for (unsigned short i = 0; i < sheets; ++i) {
-        if (freexl_select_active_worksheet(h, i) != FREEXL_OK) continue;
+    // Sheets are addressed by a 16-bit index: a count beyond that (a crafted file) must not wrap
+    // the loop around forever.
+    for (unsigned int i = 0; i < sheets && i <= 0xFFFF; ++i) {
+        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(i)) != FREEXL_OK) continue;
         unsigned int rows = 0;
         unsigned short cols = 0;
         if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) continue;
