@@ -129,6 +129,29 @@ TEST_F(SharedService, CleanAnswersTwoConcurrentRequestsAndNoRetry) {
     EXPECT_EQ(traces[1], "Group B JSON:\n" + both);
 }
 
+// A host with one processor gets a runtime with one worker thread: the two group requests must
+// still be in flight together.
+TEST(SectionGroups, RequestsOverlapOnARuntimeWithOneWorker) {
+    FakeHttpServer server;
+    runtime::Runtime::Settings one;
+    one.worker_threads = 1;
+    runtime::Runtime rt{one};
+    LlmBackend backend = backend_for_endpoint(LlmBackend::Kind::OpenAiCompatible, server.url(kPath), "k", "m", 100);
+    for (int i = 0; i < 2; ++i) {
+        ScriptedResponse r = answer(R"({"Datasheet": {"IssueDate": "2024-04-01"}})");
+        r.hold_until_requests = 2;
+        server.enqueue(kPath, r);
+    }
+    auto started = std::chrono::steady_clock::now();
+    auto result = rt.block_on([&] { return extract_section_groups("doc", backend, {}, {}); });
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(result.ok()) << result.error().to_string();
+    EXPECT_EQ(result->document.Datasheet->IssueDate, "2024-04-01");
+    EXPECT_EQ(server.request_count(), 2u);
+    // One after the other, the first answer would wait out its 5 s hold.
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
 TEST_F(SharedService, PromptsWithoutLanguageAskForDetection) {
     struct Case {
         std::optional<TargetCountry> country;

@@ -95,6 +95,9 @@ Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
     const std::string prompt_b = build_group_prompt(hint, join_section_keys(GROUP_B_SECTIONS), document);
 
     // Both requests run to completion, each with its own retries, whatever the other's outcome.
+    // Each waits on its connection and its pauses with a thread held, so both go to the blocking
+    // pool, which grows for them: on the worker threads a runtime with one worker would send them
+    // one after the other.
     runtime::Runtime* current = runtime::Runtime::current();
     runtime::Runtime& rt = current ? *current : runtime::shared_runtime();
     auto request = [&](const std::string& user_prompt) {
@@ -102,10 +105,10 @@ Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
             return rt.block_on([&] { return send(backend, system_prompt, user_prompt); });
         });
     };
-    auto future_a = rt.spawn(request(prompt_a));
+    auto future_a = rt.spawn_blocking(request(prompt_a));
     RequestTask future_b;
     try {
-        future_b = rt.spawn(request(prompt_b));
+        future_b = rt.spawn_blocking(request(prompt_b));
     } catch (...) {
         (void)future_a.get();  // the task reads the prompts: let it finish first
         throw;
