@@ -76,6 +76,38 @@ TEST(Html, NestingBeyondTheBoundKeepsTheTextAndTakesLittleTime) {
     EXPECT_LT(seconds, 5.0);
 }
 
+TEST(Html, NestingBoundCannotBeSlippedPast) {
+    // Each page nests 60,000 levels deep in the tree builder while a scan that closed too much,
+    // or misread a comment or an attribute, would see a shallow page and let it through; the tree
+    // builder then needs many seconds for it.
+    struct Case {
+        const char* name;
+        std::string html;
+    };
+    const int n = 60000;
+    const Case cases[] = {
+        {"li_around_section", repeat("<li><section>", n)},
+        {"dd_around_section", repeat("<dd><section>", n)},
+        {"dt_around_article", repeat("<dt><article>", n)},
+        {"a_around_div", repeat("<a><div>", n)},
+        {"nobr_around_div", repeat("<nobr><div>", n)},
+        {"cells_outside_a_table", repeat("<td><div>", n)},
+        {"rows_outside_a_table", repeat("<tr><div>", n)},
+        {"abrupt_empty_comment", "<!-->" + repeat("<div>", n)},
+        {"abrupt_dash_comment", "<!--->" + repeat("<div>", n)},
+        {"comment_closed_by_bang", "<!-- x --!>" + repeat("<div>", n)},
+        {"bogus_comment_with_quote", "<!x a='" + repeat("<div>", n) + "'>"},
+        {"equals_begins_attribute_name", "<b =\">" + repeat("<div>", n) + "\">"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = html_to_text("<body>" + c.html + "<p>deep</p>");
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE(out.find("deep \n"), std::string::npos) << c.name;
+        EXPECT_LT(seconds, 2.0) << c.name;
+    }
+}
+
 TEST(Html, ElementsThatCloseImplicitlyDoNotCountAsNesting) {
     // Thousands of unclosed paragraphs, items, cells and rows are siblings, not a deep tree: every
     // one keeps its own line.

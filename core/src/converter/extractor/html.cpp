@@ -242,6 +242,29 @@ bool closes_p(GumboTag t) {
                       GUMBO_TAG_DD, GUMBO_TAG_DT});
 }
 
+// The elements the tree builder treats as special: they stop the search for an li, dd or dt
+// element to close, and they are the furthest block that makes an a or nobr element stay open.
+bool is_special(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET, GUMBO_TAG_AREA, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,
+                      GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,
+                      GUMBO_TAG_BR, GUMBO_TAG_BUTTON, GUMBO_TAG_CAPTION, GUMBO_TAG_CENTER, GUMBO_TAG_COL,
+                      GUMBO_TAG_COLGROUP, GUMBO_TAG_DD, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
+                      GUMBO_TAG_DT, GUMBO_TAG_EMBED, GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
+                      GUMBO_TAG_FOOTER, GUMBO_TAG_FORM, GUMBO_TAG_FRAME, GUMBO_TAG_FRAMESET, GUMBO_TAG_H1,
+                      GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6, GUMBO_TAG_HEAD,
+                      GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_HR, GUMBO_TAG_HTML, GUMBO_TAG_IFRAME,
+                      GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_ISINDEX, GUMBO_TAG_KEYGEN, GUMBO_TAG_LI,
+                      GUMBO_TAG_LINK, GUMBO_TAG_LISTING, GUMBO_TAG_MAIN, GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,
+                      GUMBO_TAG_MENUITEM, GUMBO_TAG_META, GUMBO_TAG_NAV, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
+                      GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PARAM,
+                      GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE, GUMBO_TAG_SCRIPT, GUMBO_TAG_SECTION, GUMBO_TAG_SELECT,
+                      GUMBO_TAG_SOURCE, GUMBO_TAG_STYLE, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_TBODY,
+                      GUMBO_TAG_TD, GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TFOOT, GUMBO_TAG_TH,
+                      GUMBO_TAG_THEAD, GUMBO_TAG_TITLE, GUMBO_TAG_TR, GUMBO_TAG_TRACK, GUMBO_TAG_UL, GUMBO_TAG_WBR,
+                      GUMBO_TAG_XMP, GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN, GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
+                      GUMBO_TAG_ANNOTATION_XML, GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC});
+}
+
 bool is_heading(GumboTag t) {
     return tag_in(t, {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
 }
@@ -250,29 +273,70 @@ bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool tag_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// The position just past the '>' that ends the tag starting at lt (quoted attribute values
-// skipped), or the end of the text.
+// The position just past the '>' that ends the tag starting at lt, or the end of the text. Quotes
+// count only where the tokenizer reads an attribute value, that is after the "=" that follows an
+// attribute name; an "=" that begins an attribute name starts no value.
 std::size_t tag_end(std::string_view html, std::size_t lt) {
+    enum class State { Name, BeforeAttribute, Attribute, AfterAttribute, BeforeValue, Unquoted };
+    State state = State::Name;
     std::size_t i = lt + 1;
-    bool after_equals = false;
     while (i < html.size()) {
-        char c = html[i];
-        if (c == '>') return i + 1;
-        if (after_equals && (c == '"' || c == '\'')) {
-            std::size_t close = html.find(c, i + 1);
+        const char c = html[i];
+        if (state == State::BeforeValue && (c == '"' || c == '\'')) {
+            const std::size_t close = html.find(c, i + 1);
             if (close == std::string_view::npos) return html.size();
             i = close + 1;
-            after_equals = false;
+            state = State::BeforeAttribute;
             continue;
         }
-        if (c == '=') {
-            after_equals = true;
-        } else if (!tag_space(c)) {
-            after_equals = false;
+        if (c == '>') return i + 1;
+        switch (state) {
+            case State::Name:
+                if (tag_space(c) || c == '/') state = State::BeforeAttribute;
+                break;
+            case State::BeforeAttribute:
+                if (!tag_space(c) && c != '/') state = State::Attribute;  // "=" here is part of the name
+                break;
+            case State::Attribute:
+                if (c == '=') state = State::BeforeValue;
+                else if (tag_space(c)) state = State::AfterAttribute;
+                else if (c == '/') state = State::BeforeAttribute;
+                break;
+            case State::AfterAttribute:
+                if (c == '=') state = State::BeforeValue;
+                else if (c == '/') state = State::BeforeAttribute;
+                else if (!tag_space(c)) state = State::Attribute;
+                break;
+            case State::BeforeValue:
+                if (!tag_space(c)) state = State::Unquoted;
+                break;
+            case State::Unquoted:
+                if (tag_space(c)) state = State::BeforeAttribute;
+                break;
         }
         ++i;
     }
     return html.size();
+}
+
+// The end of a construct that the tokenizer reads as a bogus comment ("<!x", "<?x", "</ x") or a
+// doctype: the first '>', quoted or not.
+std::size_t bogus_end(std::string_view html, std::size_t lt) {
+    const std::size_t gt = html.find('>', lt + 1);
+    return gt == std::string_view::npos ? html.size() : gt + 1;
+}
+
+// The end of a comment begun by "<!--" at lt: "<!-->" and "<!--->" are whole comments, and
+// "--!>" closes a comment as "-->" does. Nothing (npos) when the comment runs to the end.
+std::size_t comment_end(std::string_view html, std::size_t lt) {
+    const std::size_t body = lt + 4;
+    if (html.compare(body, 1, ">") == 0) return body + 1;
+    if (html.compare(body, 2, "->") == 0) return body + 2;
+    for (std::size_t i = html.find("--", body); i != std::string_view::npos; i = html.find("--", i + 1)) {
+        if (html.compare(i + 2, 1, ">") == 0) return i + 3;
+        if (html.compare(i + 2, 2, "!>") == 0) return i + 4;
+    }
+    return std::string_view::npos;
 }
 
 // The position of the end tag "</name" that closes raw text begun at from, or the end of the text.
@@ -310,6 +374,10 @@ public:
     }
     // Closes the nearest open element of the targets, unless a boundary comes first.
     void close_nearest(std::initializer_list<GumboTag> targets, std::initializer_list<GumboTag> boundaries) {
+        close_nearest_unless(targets, [&](GumboTag t) { return tag_in(t, boundaries); });
+    }
+    template <class Boundary>
+    void close_nearest_unless(std::initializer_list<GumboTag> targets, Boundary boundary) {
         bool open_target = false;
         for (GumboTag t : targets) open_target = open_target || any(t);
         if (!open_target) return;
@@ -318,7 +386,7 @@ public:
                 pop_to(k);
                 return;
             }
-            if (tag_in(open_[k].tag, boundaries)) return;
+            if (boundary(open_[k].tag)) return;
         }
     }
     // An end tag: closes the nearest open element of its name, if there is one.
@@ -345,14 +413,23 @@ std::optional<std::string> bound_nesting(std::string_view html) {
     // Start tags left out whose end tag has not come yet: by tag, and by name for unknown tags.
     std::vector<std::uint32_t> left_out(GUMBO_TAG_LAST + 1, 0);
     std::unordered_map<std::string, std::uint32_t> left_out_unknown;
-    const auto scope = {GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION, GUMBO_TAG_BUTTON,
-                        GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_APPLET, GUMBO_TAG_TEMPLATE};
+    const auto scope = {GUMBO_TAG_TABLE,   GUMBO_TAG_TD,     GUMBO_TAG_TH,       GUMBO_TAG_CAPTION,
+                        GUMBO_TAG_BUTTON,  GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,  GUMBO_TAG_APPLET,
+                        GUMBO_TAG_TEMPLATE, GUMBO_TAG_MI,     GUMBO_TAG_MO,      GUMBO_TAG_MN,
+                        GUMBO_TAG_MS,      GUMBO_TAG_MTEXT,  GUMBO_TAG_ANNOTATION_XML, GUMBO_TAG_FOREIGNOBJECT,
+                        GUMBO_TAG_DESC,    GUMBO_TAG_TITLE};
 
     std::size_t i = 0;
     while ((i = html.find('<', i)) != std::string_view::npos) {
         const std::size_t lt = i;
         if (html.compare(lt, 4, "<!--") == 0) {
-            std::size_t end = html.find("-->", lt + 4);
+            const std::size_t end = comment_end(html, lt);
+            if (end == std::string_view::npos) break;
+            i = end;
+            continue;
+        }
+        if (open.foreign() > 0 && html.compare(lt, 9, "<![CDATA[") == 0) {
+            const std::size_t end = html.find("]]>", lt + 9);
             if (end == std::string_view::npos) break;
             i = end + 3;
             continue;
@@ -361,7 +438,7 @@ std::optional<std::string> bound_nesting(std::string_view html) {
         const char next = html[lt + 1];
         const bool is_end = next == '/';
         if (next == '!' || next == '?' || (is_end && (lt + 2 >= html.size() || !ascii_alpha(html[lt + 2])))) {
-            i = tag_end(html, lt);
+            i = bogus_end(html, lt);
             continue;
         }
         if (!is_end && !ascii_alpha(next)) {
@@ -411,25 +488,40 @@ std::optional<std::string> bound_nesting(std::string_view html) {
         const bool self_closing = end >= 2 && html[end - 1] == '>' && html[end - 2] == '/';
         if (is_void_tag(tag) || (self_closing && open.foreign() > 0)) continue;
 
-        if (closes_p(tag)) open.close_nearest({GUMBO_TAG_P}, scope);
-        if (tag == GUMBO_TAG_LI) open.close_nearest({GUMBO_TAG_LI}, {GUMBO_TAG_UL, GUMBO_TAG_OL, GUMBO_TAG_TABLE});
-        if (tag == GUMBO_TAG_DD || tag == GUMBO_TAG_DT) {
-            open.close_nearest({GUMBO_TAG_DD, GUMBO_TAG_DT}, {GUMBO_TAG_DL, GUMBO_TAG_TABLE});
-        }
-        if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) {
-            open.close_nearest({GUMBO_TAG_TD, GUMBO_TAG_TH}, {GUMBO_TAG_TR, GUMBO_TAG_TABLE});
-        }
-        if (tag == GUMBO_TAG_TR) {
-            open.close_nearest({GUMBO_TAG_TR}, {GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT});
-        }
-        if (tag_in(tag, {GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT})) {
-            open.close_nearest({GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT}, {GUMBO_TAG_TABLE});
-        }
-        if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR || tag == GUMBO_TAG_BUTTON) open.close_nearest({tag}, scope);
-        if (is_heading(tag) && is_heading(open.top())) open.pop_to(open.size() - 1);
-        if (tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
-            if (open.top() == GUMBO_TAG_OPTION) open.pop_to(open.size() - 1);
-            if (tag == GUMBO_TAG_OPTGROUP && open.top() == GUMBO_TAG_OPTGROUP) open.pop_to(open.size() - 1);
+        // The scan must never count fewer open elements than the tree builder keeps, or the bound
+        // stops holding: an element is closed here only where the tree builder surely closes it.
+        const bool table_part = tag_in(tag, {GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_TR, GUMBO_TAG_TBODY,
+                                             GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT, GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP});
+        if (table_part && !open.any(GUMBO_TAG_TABLE) && !open.any(GUMBO_TAG_TEMPLATE)) continue;  // ignored there
+        // Inside svg or math most start tags nest as foreign elements and close nothing.
+        if (open.foreign() == 0) {
+            const auto list_boundary = [](GumboTag t) {
+                return is_special(t) && !tag_in(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_DIV, GUMBO_TAG_P});
+            };
+            if (closes_p(tag)) open.close_nearest({GUMBO_TAG_P}, scope);
+            if (tag == GUMBO_TAG_LI) open.close_nearest_unless({GUMBO_TAG_LI}, list_boundary);
+            if (tag == GUMBO_TAG_DD || tag == GUMBO_TAG_DT) {
+                open.close_nearest_unless({GUMBO_TAG_DD, GUMBO_TAG_DT}, list_boundary);
+            }
+            if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) {
+                open.close_nearest({GUMBO_TAG_TD, GUMBO_TAG_TH}, {GUMBO_TAG_TR, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE});
+            }
+            if (tag == GUMBO_TAG_TR) {
+                open.close_nearest({GUMBO_TAG_TR}, {GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT,
+                                                    GUMBO_TAG_TEMPLATE});
+            }
+            if (tag_in(tag, {GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT})) {
+                open.close_nearest({GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT}, {GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE});
+            }
+            // An a or nobr element with a block inside it is not simply closed by the next one (the
+            // tree builder moves elements around then); only the plain case is followed.
+            if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR) open.close_nearest_unless({tag}, is_special);
+            if (tag == GUMBO_TAG_BUTTON) open.close_nearest({tag}, scope);
+            if (is_heading(tag) && is_heading(open.top())) open.pop_to(open.size() - 1);
+            if (tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
+                if (open.top() == GUMBO_TAG_OPTION) open.pop_to(open.size() - 1);
+                if (tag == GUMBO_TAG_OPTGROUP && open.top() == GUMBO_TAG_OPTGROUP) open.pop_to(open.size() - 1);
+            }
         }
 
         if (open.size() >= kMaxNesting) {
