@@ -143,3 +143,27 @@ TEST(Html, ConcurrentCallsShareTheSelectors) {
 }
 
 }  // namespace
+
+// Rows take the cells nested in them and cells the text nested in them, so nested tables repeat
+// their text once per enclosing row and cell. The text written stays within twice the page and
+// 16 MiB, and empty nested tables cost no more than their size.
+TEST(Html, NestedTablesAreBoundedInTextAndTime) {
+    const std::string filler(8000, 'x');
+    std::string page = "<body>";
+    for (int i = 0; i < 150; ++i) page += "<table><tr><td>" + filler + std::to_string(i);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = html_to_text(page);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const std::size_t limit = 2 * page.size() + (16u << 20);
+    EXPECT_GT(text.size(), limit / 2);
+    EXPECT_LE(text.size(), limit + page.size());
+    EXPECT_EQ(text.substr(0, filler.size() + 2), filler + "0 ");  // the outermost cell comes first
+
+    std::string empty = "<body>";
+    for (int i = 0; i < 20000; ++i) empty += "<table><tr><td>";
+    empty += "end";
+    const auto start2 = std::chrono::steady_clock::now();
+    const std::string end = html_to_text(empty);
+    EXPECT_LT(std::chrono::steady_clock::now() - start2, std::chrono::seconds(20));
+    EXPECT_NE(end.find("end"), std::string::npos);
+}

@@ -99,9 +99,17 @@ const GumboVector* children_of(const GumboNode* n) {
     return nullptr;
 }
 
-// Calls f on every descendant of root in document order, without recursion.
+void ensure_line_break(std::string& out) {
+    if (out.empty() || out.back() != '\n') out += '\n';
+}
+
+// What the walk does after visiting a node.
+enum class Walk { Descend, Skip, Stop };
+
+// Calls f on every descendant of root in document order, without recursion; f decides whether
+// the walk enters the node, passes over it, or ends.
 template <class F>
-void for_each_descendant(const GumboNode* root, F f) {
+bool walk_descendants(const GumboNode* root, F f) {
     struct Frame {
         const GumboVector* kids;
         unsigned i;
@@ -115,57 +123,103 @@ void for_each_descendant(const GumboNode* root, F f) {
             continue;
         }
         const GumboNode* n = static_cast<const GumboNode*>(fr.kids->data[fr.i++]);
-        f(n);
-        if (const GumboVector* k = children_of(n)) stack.push_back({k, 0});
+        const Walk w = f(n);
+        if (w == Walk::Stop) return false;
+        if (w == Walk::Descend) {
+            if (const GumboVector* k = children_of(n)) stack.push_back({k, 0});
+        }
     }
+    return true;
 }
 
-void ensure_line_break(std::string& out) {
-    if (out.empty() || out.back() != '\n') out += '\n';
+// The text written for one page may not grow past this: rows take the cells nested in them and
+// cells the text nested in them, so tables nested n deep repeat each text about n^2 times. An
+// ordinary page stays far below the bound; a hostile one is cut there instead of filling memory.
+struct TextBudget {
+    std::size_t limit;
+    bool spent(const std::string& out) const { return out.size() > limit; }
+};
+
+// The elements under a table whose subtree holds some non-blank text: the row and cell walks
+// pass over everything else, so their cost follows the text they write.
+std::unordered_set<const GumboNode*> nodes_with_text(const GumboNode* table) {
+    std::unordered_set<const GumboNode*> with_text;
+    walk_descendants(table, [&](const GumboNode* n) {
+        if (is_text(n) && !trim_white_space(n->v.text.text).empty()) {
+            for (const GumboNode* p = n->parent; p != nullptr && p != table; p = p->parent) {
+                if (!with_text.insert(p).second) break;  // its ancestors are marked already
+            }
+        }
+        return Walk::Descend;
+    });
+    return with_text;
 }
 
 // The row lines of a table: every row at any depth, its cells at any depth; the text nodes of a
-// cell are trimmed and joined by one space; blank cells are dropped.
-void table_to_text(const GumboNode* table, std::string& out) {
+// cell are trimmed and joined by one space; blank cells are dropped. False once the budget is
+// spent.
+bool table_to_text(const GumboNode* table, std::string& out, const TextBudget& budget) {
     const Selectors& sel = selectors();
-    for_each_descendant(table, [&](const GumboNode* row) {
-        if (!sel.tr.matches(row)) return;
+    const auto with_text = nodes_with_text(table);
+    auto relevant = [&](const GumboNode* n) { return is_text(n) || with_text.count(n) != 0; };
+    return walk_descendants(table, [&](const GumboNode* row) {
+        if (!relevant(row)) return Walk::Skip;
+        if (!sel.tr.matches(row)) return Walk::Descend;
         std::vector<std::string> cells;
-        for_each_descendant(row, [&](const GumboNode* cell) {
-            if (!sel.cell.matches(cell)) return;
+        std::size_t size = out.size();
+        const bool whole = walk_descendants(row, [&](const GumboNode* cell) {
+            if (!relevant(cell)) return Walk::Skip;
+            if (!sel.cell.matches(cell)) return Walk::Descend;
             std::string text;
-            for_each_descendant(cell, [&](const GumboNode* t) {
-                if (!is_text(t)) return;
+            walk_descendants(cell, [&](const GumboNode* t) {
+                if (!relevant(t)) return Walk::Skip;
+                if (!is_text(t)) return Walk::Descend;
                 std::string_view piece = trim_white_space(t->v.text.text);
-                if (piece.empty()) return;
+                if (piece.empty()) return Walk::Skip;
                 if (!text.empty()) text += ' ';
                 text.append(piece);
+                return size + text.size() > budget.limit ? Walk::Stop : Walk::Skip;
             });
-            if (!text.empty()) cells.push_back(std::move(text));
+            if (!text.empty()) {
+                size += text.size() + 1;
+                cells.push_back(std::move(text));
+            }
+            return size > budget.limit ? Walk::Stop : Walk::Descend;
         });
-        if (cells.empty()) return;
+        if (cells.empty()) return whole ? Walk::Descend : Walk::Stop;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i) out += '\t';
             out += cells[i];
         }
         out += '\n';
+        return whole && !budget.spent(out) ? Walk::Descend : Walk::Stop;
+    });
+}
+
+// Calls f on every descendant of root in document order, without recursion.
+template <class F>
+void for_each_descendant(const GumboNode* root, F f) {
+    walk_descendants(root, [&](const GumboNode* n) {
+        f(n);
+        return Walk::Descend;
     });
 }
 
 // The walk of one element and everything under it, with an explicit stack so that deep pages
 // cannot overflow the thread's stack.
-void html_node_to_text(const GumboNode* root, std::string& out) {
+void html_node_to_text(const GumboNode* root, std::string& out, const TextBudget& budget) {
     struct Frame {
         const GumboNode* el;
         unsigned i;
         bool block;
     };
     std::vector<Frame> stack;
+    bool stopped = false;
     auto enter = [&](const GumboNode* el) {
         Class c = class_of(el);
         if (c == Class::Skipped) return;
         if (c == Class::Table) {
-            table_to_text(el, out);
+            if (!table_to_text(el, out, budget)) stopped = true;
             return;
         }
         bool block = c == Class::Block;
@@ -173,7 +227,7 @@ void html_node_to_text(const GumboNode* root, std::string& out) {
         stack.push_back({el, 0, block});
     };
     enter(root);
-    while (!stack.empty()) {
+    while (!stack.empty() && !stopped && !budget.spent(out)) {
         Frame& fr = stack.back();
         const GumboVector& kids = fr.el->v.element.children;
         if (fr.i >= kids.length) {
@@ -587,7 +641,9 @@ std::string html_to_text(std::string_view html) {
     for_each_descendant(output->root, [&](const GumboNode* n) {
         if (body == nullptr && sel.body.matches(n)) body = n;
     });
-    if (body != nullptr) html_node_to_text(body, out);
+    // Twice the page and 16 MiB more: far above what any ordinary page writes.
+    const TextBudget budget{2 * html.size() + (16u << 20)};
+    if (body != nullptr) html_node_to_text(body, out, budget);
     // The tree goes with the heap.
     return out;
 }
