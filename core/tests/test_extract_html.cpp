@@ -167,3 +167,17 @@ TEST(Html, NestedTablesAreBoundedInTextAndTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - start2, std::chrono::seconds(20));
     EXPECT_NE(end.find("end"), std::string::npos);
 }
+
+// Unclosed formatting elements are reopened in every following block; with different attributes
+// nothing merges them, so their number is bounded and the page still reads in linear time.
+TEST(Html, UnclosedFormattingElementsTakeLittleTime) {
+    std::string page = "<body>";
+    for (int i = 0; i < 6000; ++i) page += "<p><b class=c" + std::to_string(i) + ">w" + std::to_string(i) + "</p>";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = html_to_text(page);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_NE(text.find("w0 "), std::string::npos);
+    EXPECT_NE(text.find("w5999 "), std::string::npos);
+    // A page with a few unclosed formatting elements is parsed as it stands.
+    EXPECT_EQ(html_to_text("<p><b>bold<i>both</p><p>still</p>"), "\nbold both \nstill \n");
+}

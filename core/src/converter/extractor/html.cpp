@@ -461,12 +461,27 @@ private:
 
 // The HTML with the start and end tags beyond the nesting bound removed, or nothing when the page
 // stays within it.
+// Formatting elements (b, i, a, font, ...) left open stay on the tree builder's list of active
+// formatting elements, and every new block reopens all of them: a page of unclosed b elements
+// with different attributes costs the square of their number. At most this many are kept open at
+// once; a further formatting start tag is left out with its end tag (they carry no text).
+constexpr std::uint32_t kMaxOpenFormatting = 32;
+
+bool is_formatting_tag(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
+                      GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
+                      GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U});
+}
+
 std::optional<std::string> bound_nesting(std::string_view html) {
     OpenElements open;
     std::vector<std::pair<std::size_t, std::size_t>> cut;  // byte ranges of the tags left out
     // Start tags left out whose end tag has not come yet: by tag, and by name for unknown tags.
     std::vector<std::uint32_t> left_out(GUMBO_TAG_LAST + 1, 0);
     std::unordered_map<std::string, std::uint32_t> left_out_unknown;
+    // Formatting elements started and not yet ended by their own end tag, by tag and in all.
+    std::vector<std::uint32_t> formatting_open(GUMBO_TAG_LAST + 1, 0);
+    std::uint32_t formatting_total = 0;
     const auto scope = {GUMBO_TAG_TABLE,   GUMBO_TAG_TD,     GUMBO_TAG_TH,       GUMBO_TAG_CAPTION,
                         GUMBO_TAG_BUTTON,  GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,  GUMBO_TAG_APPLET,
                         GUMBO_TAG_TEMPLATE, GUMBO_TAG_MI,     GUMBO_TAG_MO,      GUMBO_TAG_MN,
@@ -529,6 +544,10 @@ std::optional<std::string> bound_nesting(std::string_view html) {
                     continue;
                 }
             }
+            if (tag != GUMBO_TAG_UNKNOWN && formatting_open[tag] > 0) {
+                --formatting_open[tag];
+                --formatting_total;
+            }
             open.close(tag, name);
             continue;
         }
@@ -578,7 +597,8 @@ std::optional<std::string> bound_nesting(std::string_view html) {
             }
         }
 
-        if (open.size() >= kMaxNesting) {
+        const bool formatting = open.foreign() == 0 && is_formatting_tag(tag);
+        if (open.size() >= kMaxNesting || (formatting && formatting_total >= kMaxOpenFormatting)) {
             cut.emplace_back(lt, end);
             if (tag == GUMBO_TAG_UNKNOWN) {
                 ++left_out_unknown[name];
@@ -586,6 +606,10 @@ std::optional<std::string> bound_nesting(std::string_view html) {
                 ++left_out[tag];
             }
             continue;
+        }
+        if (formatting) {
+            ++formatting_open[tag];
+            ++formatting_total;
         }
         open.push(tag, std::move(name));
     }
