@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/extractor/url_fetch.hpp"
 #include "converter/llm/backend.hpp"
 #include "converter/mod/conversion_report.hpp"
 #include "converter/mod/driver.hpp"
@@ -305,4 +306,88 @@ TEST_F(DriverRun, LanguageIsDetectedWithoutTheMarker) {
     // The model still reads the text as cut, marker included.
     ASSERT_GE(server.request_count(), 2u);
     EXPECT_NE(server.requests()[0].body.find("テキスト省略"), std::string::npos);
+}
+
+namespace {
+
+// The page road against two loopback servers: one serves the page, one plays the model and
+// answers every request with an identification section.
+class UrlRoad : public ::testing::Test {
+protected:
+    veltrane::testing::FakeHttpServer pages;
+    veltrane::testing::FakeHttpServer model_server;
+    veltrane::llm::LlmBackend backend = veltrane::llm::backend_for_endpoint(
+        veltrane::llm::LlmBackend::Kind::OpenAiCompatible, model_server.url("/v1/chat/completions"), "k", "m", 1024);
+    veltrane::http::HttpClient client{veltrane::http::ClientSettings{}};
+
+    void SetUp() override {
+        model_server.set_default(
+            "/v1/chat/completions",
+            {200, {{"Content-Type", "application/json"}},
+             R"({"choices":[{"message":{"role":"assistant","content":"{\"Identification\": {\"TradeProductIdentity\": {\"TradeNameJP\": \"アセトン\"}}}"}}]})"});
+    }
+
+    void serve(const std::string& html) {
+        pages.set_default("/sds", {200, {{"Content-Type", "text/html; charset=utf-8"}}, html});
+    }
+
+    veltrane::Result<conv::PrintedPair, std::string> convert(const conv::ConversionOptions& options) {
+        const conv::PageTextSource loopback = [&](std::string_view url, std::size_t max_chars) {
+            // The guard of the production road refuses loopback; this test policy lets it through.
+            veltrane::extractor::PageFetchPolicy policy{[](std::string_view) { return false; }, {}};
+            return veltrane::extractor::fetch_page_text(url, max_chars, client, policy);
+        };
+        return veltrane::runtime::shared_runtime().block_on(
+            [&] { return conv::convert_url_with_report_from(loopback, pages.url("/sds"), backend, options); });
+    }
+};
+
+const char* const kJapanesePage =
+    "<html><body><h1>安全データシート</h1><p>製品名：アセトン。引火性の高い液体及び蒸気。</p>"
+    "<p>取扱い及び保管上の注意：火気厳禁。</p></body></html>";
+
+}  // namespace
+
+TEST_F(UrlRoad, DocumentAndWarningListWithoutCorrection) {
+    serve(kJapanesePage);
+    conv::ConversionOptions options;
+    options.correct = true;  // the page road has no correction pass
+    auto result = convert(options);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->first,
+              "{\n  \"Identification\": {\n    \"TradeProductIdentity\": {\n      \"TradeNameJP\": \"アセトン\"\n    }\n  }\n}");
+    // The validator's messages in order; Japan, derived from the page's language, adds none.
+    std::string expected = "[\n  \"Section 1 (Identification): SupplierInformation is missing.\",\n";
+    const char* const absent[] = {"HazardIdentification", "Composition", "FirstAidMeasures", "FireFightingMeasures",
+                                  "AccidentalReleaseMeasures", "HandlingAndStorage",
+                                  "ExposureControlPersonalProtection", "PhysicalChemicalProperties",
+                                  "StabilityReactivity", "ToxicologicalInformation", "EcologicalInformation",
+                                  "DisposalConsiderations", "TransportInformation", "RegulatoryInformation",
+                                  "OtherInformation"};
+    for (int i = 0; i < 15; ++i) {
+        expected += "  \"Section " + std::to_string(i + 2) + " (" + absent[i] +
+                    "): section not extracted — check source document.\"";
+        expected += i < 14 ? ",\n" : "\n]";
+    }
+    EXPECT_EQ(result->second, expected);
+    // Two group requests and nothing more; the model is not told the language it was not given.
+    ASSERT_EQ(model_server.request_count(), 2u);
+    for (const auto& r : model_server.requests()) EXPECT_EQ(r.body.find("This document is in"), std::string::npos);
+}
+
+TEST_F(UrlRoad, CountryGivenAddsItsChecks) {
+    serve(kJapanesePage);
+    conv::ConversionOptions options;
+    options.country = conv::TargetCountry::Cn;
+    auto result = convert(options);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_NE(result->second.find("WARN: [China] "), std::string::npos);
+}
+
+TEST_F(UrlRoad, BlankPageFailsBeforeTheModel) {
+    serve("<html><body><script>render()</script></body></html>");
+    auto result = convert(conv::ConversionOptions{});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Extraction failed: No text extracted from URL — page may be empty or JavaScript-rendered");
+    EXPECT_EQ(model_server.request_count(), 0u);
 }

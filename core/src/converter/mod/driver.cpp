@@ -149,7 +149,15 @@ Result<PrintedPair, std::string> convert_bytes_with_report(std::string data, std
 
 Result<PrintedPair, std::string> convert_url_with_report(std::string_view url, const llm::LlmBackend& backend,
                                                          const ConversionOptions& options) {
-    auto extracted = extractor::extract_text_from_url(url, static_cast<std::size_t>(options.max_chars));
+    return convert_url_with_report_from(
+        [](std::string_view u, std::size_t max_chars) { return extractor::extract_text_from_url(u, max_chars); }, url,
+        backend, options);
+}
+
+Result<PrintedPair, std::string> convert_url_with_report_from(const PageTextSource& page_text, std::string_view url,
+                                                              const llm::LlmBackend& backend,
+                                                              const ConversionOptions& options) {
+    auto extracted = page_text(url, static_cast<std::size_t>(options.max_chars));
     if (!extracted) return fail(extracted.error().to_string());
     const std::string text = std::move(extracted).value();
     const std::string_view own_text = without_truncation_marker(text, options.max_chars);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,5 +49,12 @@ Result<PrintedPair, std::string> convert_bytes_with_report(std::string data, std
                                                            const ConversionOptions& options);
 Result<PrintedPair, std::string> convert_url_with_report(std::string_view url, const llm::LlmBackend& backend,
                                                          const ConversionOptions& options);
+
+// Where the page road gets its text: the guarded fetch, or (in C++ tests) a fetch that may reach
+// a server on the loopback interface.
+using PageTextSource = std::function<Result<std::string, ConvertError>(std::string_view url, std::size_t max_chars)>;
+Result<PrintedPair, std::string> convert_url_with_report_from(const PageTextSource& page_text, std::string_view url,
+                                                              const llm::LlmBackend& backend,
+                                                              const ConversionOptions& options);
 
 }  // namespace veltrane::converter
