@@ -30,6 +30,7 @@ from typing import Callable
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sds_fixtures  # noqa: E402
+from bench_common import machine_line  # noqa: E402
 
 WHOLE = 10**12  # a max_chars no document reaches: the whole text is returned
 MB = 1024 * 1024
@@ -37,22 +38,6 @@ MB = 1024 * 1024
 
 class BenchError(Exception):
     pass
-
-
-def machine_line() -> str:
-    cpu = platform.processor() or "?"
-    try:
-        with open("/proc/cpuinfo", encoding="utf-8") as f:
-            for line in f:
-                if line.startswith("model name"):
-                    cpu = line.split(":", 1)[1].strip()
-                    break
-    except OSError:
-        pass
-    import _veltrane
-    built = time.strftime("%Y-%m-%d %H:%M", time.localtime(os.path.getmtime(_veltrane.__file__)))
-    return (f"{time.strftime('%Y-%m-%d')}  nproc={os.cpu_count()}  cpu={cpu}  python={platform.python_version()}\n"
-            f"module {_veltrane.__file__} (built {built})")
 
 
 def measure(fn: Callable[[], object], reps: int, warmup: int = 1) -> tuple[list[float], object]:

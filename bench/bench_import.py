@@ -25,6 +25,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_common import machine_line  # noqa: E402
+
 THREADS_CHILD = r"""
 import json, os, sys, threading
 def tasks():
@@ -37,22 +40,6 @@ if len(sys.argv) > 1:
     out["after_extract"] = [threading.active_count(), tasks()]
 print(json.dumps(out))
 """
-
-
-def machine_line() -> str:
-    cpu = "?"
-    try:
-        with open("/proc/cpuinfo", encoding="utf-8") as f:
-            for line in f:
-                if line.startswith("model name"):
-                    cpu = line.split(":", 1)[1].strip()
-                    break
-    except OSError:
-        pass
-    import _veltrane
-    built = time.strftime("%Y-%m-%d %H:%M", time.localtime(os.path.getmtime(_veltrane.__file__)))
-    return (f"{time.strftime('%Y-%m-%d')}  nproc={os.cpu_count()}  cpu={cpu}  python={platform.python_version()}\n"
-            f"module {_veltrane.__file__} (built {built})")
 
 
 def run_child(args: list[str]) -> subprocess.CompletedProcess:
