@@ -30,7 +30,7 @@ bool is_decoration(char32_t cp) {
 bool is_decoration_line(std::string_view line) {
     std::size_t i = 0, n = 0;
     while (i < line.size()) {
-        if (!is_decoration(next_code_point(line, i))) return false;
+        if (!is_decoration(unicode::next_code_point(line, i))) return false;
         ++n;
     }
     return n >= 3;
@@ -74,8 +74,8 @@ std::string clean_and_truncate_text(std::string_view text, std::size_t max_chars
     a.reserve(std::min(text.size(), max_chars > SIZE_MAX - 1024 ? SIZE_MAX : max_chars + 1024));
     std::size_t blank_run = 0;
     for_each_line(text, [&](std::string_view line) {
-        std::string stripped = strip_control_chars(trim_white_space(line));
-        std::string_view c = trim_white_space(stripped);
+        std::string stripped = strip_control_chars(unicode::trim(line));
+        std::string_view c = unicode::trim(stripped);
         if (c.empty()) {
             if (++blank_run == 1) a += '\n';
         } else if (is_decoration_line(c)) {
@@ -107,10 +107,10 @@ std::string clean_and_truncate_text(std::string_view text, std::size_t max_chars
     }
 
     // 4. Truncation.
-    if (count_chars(b) <= max_chars) return b;
+    if (unicode::char_count(b) <= max_chars) return b;
     std::size_t i = 0, n = 0;
     while (i < b.size() && n < max_chars) {
-        next_code_point(b, i);
+        unicode::next_code_point(b, i);
         ++n;
     }
     b.resize(i);

@@ -145,7 +145,7 @@ struct TextBudget {
 std::unordered_set<const GumboNode*> nodes_with_text(const GumboNode* table) {
     std::unordered_set<const GumboNode*> with_text;
     walk_descendants(table, [&](const GumboNode* n) {
-        if (is_text(n) && !trim_white_space(n->v.text.text).empty()) {
+        if (is_text(n) && !unicode::trim(n->v.text.text).empty()) {
             for (const GumboNode* p = n->parent; p != nullptr && p != table; p = p->parent) {
                 if (!with_text.insert(p).second) break;  // its ancestors are marked already
             }
@@ -174,7 +174,7 @@ bool table_to_text(const GumboNode* table, std::string& out, const TextBudget& b
             walk_descendants(cell, [&](const GumboNode* t) {
                 if (!relevant(t)) return Walk::Skip;
                 if (!is_text(t)) return Walk::Descend;
-                std::string_view piece = trim_white_space(t->v.text.text);
+                std::string_view piece = unicode::trim(t->v.text.text);
                 if (piece.empty()) return Walk::Skip;
                 if (!text.empty()) text += ' ';
                 text.append(piece);
@@ -237,7 +237,7 @@ void html_node_to_text(const GumboNode* root, std::string& out, const TextBudget
         }
         const GumboNode* n = static_cast<const GumboNode*>(kids.data[fr.i++]);
         if (is_text(n)) {
-            std::string_view t = trim_white_space(n->v.text.text);
+            std::string_view t = unicode::trim(n->v.text.text);
             if (!t.empty()) {
                 out.append(t);
                 out += ' ';

@@ -90,7 +90,7 @@ std::optional<std::string> run_pdftotext(const std::string& path) {
     auto run = run_captured({"pdftotext", path_argument(path), "-"}, kMaxPdftotextBytes);
     if (!run || run->out_truncated || !run->status.success()) return std::nullopt;
     std::string text = decode_utf8_lossy(run->out);
-    if (trim_white_space(text).empty()) return std::nullopt;
+    if (unicode::trim(text).empty()) return std::nullopt;
     return text;
 }
 
@@ -192,7 +192,7 @@ Result<std::string, ConvertError> extract_pdf_text(const std::string& path) {
     auto ocr = runtime::spawn_blocking([path] { return ocr_pdf(path); }).get();
     if (!ocr) return fail(ConvertError::image_only_pdf("Extraction failed: " + ocr.error().description));
     if (!*ocr) return fail(ConvertError::image_only_pdf(ocr->error().to_string()));
-    if (!trim_white_space(ocr->value()).empty()) return std::move(ocr->value());
+    if (!unicode::trim(ocr->value()).empty()) return std::move(ocr->value());
     return chosen;
 }
 

@@ -1,5 +1,5 @@
-// UTF-8 helpers shared by the extraction steps: strict validation, lossy decoding, character
-// counts and trimming of Unicode White_Space.
+// UTF-8 helpers of the extraction steps: strict validation and lossy decoding; counting and
+// trimming come from the Unicode helpers.
 #pragma once
 
 #include <cstddef>
@@ -16,20 +16,7 @@ bool is_valid_utf8(std::string_view s);
 // Replaces every maximal ill-formed subsequence by U+FFFD.
 std::string decode_utf8_lossy(std::string_view s);
 
-// Decodes the scalar value at s[i] of a valid UTF-8 text and advances i past it.
-char32_t next_code_point(std::string_view s, std::size_t& i);
-
-using unicode::append_utf8;
-
-// Unicode scalar values in a valid UTF-8 text.
-std::size_t count_chars(std::string_view s);
-
-bool is_white_space(char32_t cp);
-
-// Removes leading and trailing White_Space characters of a valid UTF-8 text.
-std::string_view trim_white_space(std::string_view s);
-
-// Characters of a valid UTF-8 text after trimming.
-inline std::size_t trimmed_char_count(std::string_view s) { return count_chars(trim_white_space(s)); }
+// Characters of a text after trimming its White_Space.
+inline std::size_t trimmed_char_count(std::string_view s) { return unicode::char_count(unicode::trim(s)); }
 
 }  // namespace veltrane::extractor
