@@ -20,6 +20,13 @@ struct ReadCase {
     std::string expected;
 };
 
+// A JSON array of n nulls: "[null,null]" for 2.
+inline std::string nulls(std::size_t n) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < n; ++i) s += i ? ",null" : "null";
+    return s + "]";
+}
+
 inline std::string strip_position(const std::string& error) {
     auto at = error.rfind(" at line ");
     return at == std::string::npos ? error : error.substr(0, at);
@@ -67,6 +74,15 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 inline std::filesystem::path data_path(const std::string& relative) {
     return std::filesystem::path(VELTRANE_TESTDATA_DIR) / relative;
+}
+
+// A file under the test data directory; a missing one fails the test.
+inline std::string read_fixture(const std::string& relative) {
+    std::ifstream in(data_path(relative), std::ios::binary);
+    EXPECT_TRUE(in.good()) << relative;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 // Reads a document the way model answers are read: each top-level key through

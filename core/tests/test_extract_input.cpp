@@ -9,6 +9,7 @@
 
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/input_kind.hpp"
+#include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 using veltrane::extractor::detect_input_kind;
@@ -16,21 +17,9 @@ using veltrane::extractor::detect_input_kind_for_path;
 using veltrane::extractor::extract_document_text;
 using veltrane::extractor::InputKind;
 
-namespace {
+using ScratchDir = test_util::ScratchDir;
 
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string t = (fs::temp_directory_path() / "veltrane-input-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-    fs::path write(const std::string& name, const std::string& bytes) const {
-        fs::path p = path / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-};
+namespace {
 
 // Works in a directory for one test and goes back afterwards, so later tests do not run in a
 // directory that no longer exists.

@@ -9,6 +9,7 @@
 
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/office.hpp"
+#include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 using veltrane::extractor::docx_to_text;
@@ -16,18 +17,11 @@ using veltrane::extractor::extract_document_text;
 using veltrane::extractor::format_cell_number;
 using veltrane::extractor::spreadsheet_to_text;
 
+using ScratchDir = test_util::ScratchDir;
+
 namespace {
 
 const fs::path kData = fs::path(VELTRANE_TESTDATA_DIR) / "extract";
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string t = (fs::temp_directory_path() / "veltrane-office-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
 
 // Writes a ZIP container with the given parts.
 fs::path make_zip(const fs::path& p, const std::vector<std::pair<std::string, std::string>>& parts) {

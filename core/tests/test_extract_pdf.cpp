@@ -10,25 +10,19 @@
 
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/pdf.hpp"
+#include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
 using veltrane::extractor::choose_pdf_text;
 using veltrane::extractor::extract_document_text;
 using veltrane::extractor::PdfTextChoice;
 
+using ScratchDir = test_util::ScratchDir;
+
 namespace {
 
 const fs::path kData = fs::path(VELTRANE_TESTDATA_DIR) / "extract";
 const std::string kImageOnly = "PDF appears to be image-only (OCR unavailable): ";
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string t = (fs::temp_directory_path() / "veltrane-pdf-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
 
 // Works in a directory for one test and goes back afterwards, so later tests do not run in a
 // directory that no longer exists.

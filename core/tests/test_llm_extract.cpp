@@ -17,6 +17,7 @@
 #include "json/printer.hpp"
 #include "json/reader.hpp"
 #include "runtime/runtime.hpp"
+#include "model_test_util.hpp"
 
 namespace veltrane::llm {
 namespace {
@@ -31,13 +32,7 @@ using testing::ScriptedResponse;
 
 constexpr const char* kPath = "/v1/chat/completions";
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(VELTRANE_TESTDATA_DIR) + "/llm_sections/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string fixture(const std::string& name) { return model_test::read_fixture("llm_sections/" + name); }
 
 // An OpenAI-style answer carrying `content` as the model's text.
 ScriptedResponse answer(const std::string& content) {

@@ -11,6 +11,7 @@
 #include "event_capture.hpp"
 #include "json/printer.hpp"
 #include "json/reader.hpp"
+#include "model_test_util.hpp"
 
 namespace veltrane::llm {
 namespace {
@@ -30,13 +31,7 @@ ParsedSections read_ok(std::string_view text) {
     return r.ok() ? std::move(*r) : ParsedSections{};
 }
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(VELTRANE_TESTDATA_DIR) + "/llm_sections/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string fixture(const std::string& name) { return model_test::read_fixture("llm_sections/" + name); }
 
 std::vector<std::string> skip_warnings(const EventCapture& events) {
     return events.messages(std::string(kLlmEventTarget), events::Level::Warn);

@@ -22,12 +22,6 @@ const char* MOBILITY = "EcologicalInformationMobility";
 const char* ADSORPTION = "EcologicalInformationMobilityAdsorptionCoefficient";
 const char* OZONE = "EcologicalInformationHazardousOzoneLayer";
 
-std::string nulls(std::size_t n) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < n; ++i) s += i ? ",null" : "null";
-    return s + "]";
-}
-
 // No field of section 12 is lenient: a short array names its own length.
 const std::pair<const char*, std::size_t> kFieldCounts[] = {
     {"EcologicalInformation", 9},

@@ -26,12 +26,6 @@ const char* SR = "StabilityReactivity";
 const char* HR = "StabilityReactivityHazardousReactions";
 const char* HDP = "StabilityReactivityHazardousDecompositionProducts";
 
-std::string nulls(std::size_t n) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < n; ++i) s += i ? ",null" : "null";
-    return s + "]";
-}
-
 struct LengthRow {
     const char* type;
     std::size_t fields;

@@ -9,6 +9,7 @@
 #include "model_test_util.hpp"
 
 namespace vm = veltrane::model;
+using model_test::nulls;
 using model_test::outcome;
 
 namespace {
@@ -20,12 +21,6 @@ std::map<std::string, std::size_t> schema_field_counts() {
     std::size_t n;
     while (in >> name >> n) counts[name] = n;
     return counts;
-}
-
-std::string nulls(std::size_t n) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < n; ++i) s += i ? ",null" : "null";
-    return s + "]";
 }
 
 std::string length_description(const vm::TypeInfo& t) {

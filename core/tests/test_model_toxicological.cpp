@@ -29,12 +29,6 @@ const char* RE = "ToxicologicalInformationSpecificTargetOrganRE";
 const char* SE_DATA = "ToxicologicalInformationSpecificTargetOrganSEResultSTOTData";
 const char* RE_DATA = "ToxicologicalInformationSpecificTargetOrganREResultSTOTData";
 
-std::string nulls(std::size_t n) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < n; ++i) s += i ? ",null" : "null";
-    return s + "]";
-}
-
 struct LengthRow {
     const char* type;
     std::size_t fields;
