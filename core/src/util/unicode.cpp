@@ -82,27 +82,26 @@ std::string map_case(std::string_view s, bool upper) {
 
 }  // namespace
 
-std::string to_lower(std::string_view s) {
-    bool ascii = true;
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    if (!ascii) return map_case(s, false);
+namespace {
+
+// ASCII text is mapped in place; anything else goes through ICU's full case mapping.
+std::string map_case_fast(std::string_view s, bool upper) {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) return map_case(s, upper);
+    }
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return out;
 }
 
-std::string to_upper(std::string_view s) {
-    bool ascii = true;
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    if (!ascii) return map_case(s, true);
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+}  // namespace
+
+std::string to_lower(std::string_view s) { return map_case_fast(s, false); }
+
+std::string to_upper(std::string_view s) { return map_case_fast(s, true); }
 
 std::string_view prefix_bytes(std::string_view s, std::size_t max_bytes) {
     if (s.size() <= max_bytes) return s;

@@ -196,15 +196,6 @@ bool table_to_text(const GumboNode* table, std::string& out, const TextBudget& b
     });
 }
 
-// Calls f on every descendant of root in document order, without recursion.
-template <class F>
-void for_each_descendant(const GumboNode* root, F f) {
-    walk_descendants(root, [&](const GumboNode* n) {
-        f(n);
-        return Walk::Descend;
-    });
-}
-
 // The walk of one element and everything under it, with an explicit stack so that deep pages
 // cannot overflow the thread's stack.
 void html_node_to_text(const GumboNode* root, std::string& out, const TextBudget& budget) {
@@ -662,9 +653,13 @@ std::string html_to_text(std::string_view html) {
     if (output == nullptr) return out;
     const GumboNode* body = nullptr;
     if (sel.body.matches(output->root)) body = output->root;
-    for_each_descendant(output->root, [&](const GumboNode* n) {
-        if (body == nullptr && sel.body.matches(n)) body = n;
-    });
+    if (body == nullptr) {
+        walk_descendants(output->root, [&](const GumboNode* n) {
+            if (!sel.body.matches(n)) return Walk::Descend;
+            body = n;
+            return Walk::Stop;
+        });
+    }
     // Twice the page and 16 MiB more: far above what any ordinary page writes.
     const TextBudget budget{2 * html.size() + (16u << 20)};
     if (body != nullptr) html_node_to_text(body, out, budget);
