@@ -2,17 +2,6 @@
 
 namespace veltrane::converter {
 
-const char* const kReportSectionKeys[16] = {
-    "Identification",        "HazardIdentification",
-    "Composition",           "FirstAidMeasures",
-    "FireFightingMeasures",  "AccidentalReleaseMeasures",
-    "HandlingAndStorage",    "ExposureControlPersonalProtection",
-    "PhysicalChemicalProperties", "StabilityReactivity",
-    "ToxicologicalInformation",   "EcologicalInformation",
-    "DisposalConsiderations",     "TransportInformation",
-    "RegulatoryInformation",      "OtherInformation",
-};
-
 namespace {
 
 const char* standardization_note(SourceLanguage language) {
@@ -46,20 +35,14 @@ json::Value text_array(const std::vector<std::string>& items) {
 
 ConversionReport build_conversion_report(const model::SdsRoot& d, SourceLanguage language,
                                          bool language_auto_detected, std::vector<std::string> warnings) {
-    const bool present[16] = {
-        filled(d.Identification),          filled(d.HazardIdentification),
-        filled(d.Composition),             filled(d.FirstAidMeasures),
-        filled(d.FireFightingMeasures),    filled(d.AccidentalReleaseMeasures),
-        filled(d.HandlingAndStorage),      filled(d.ExposureControlPersonalProtection),
-        filled(d.PhysicalChemicalProperties), filled(d.StabilityReactivity),
-        filled(d.ToxicologicalInformation),   filled(d.EcologicalInformation),
-        filled(d.DisposalConsiderations),     filled(d.TransportInformation),
-        filled(d.RegulatoryInformation),      filled(d.OtherInformation),
-    };
     ConversionReport report;
-    for (int i = 0; i < 16; ++i) {
-        (present[i] ? report.populated_sections : report.empty_sections).emplace_back(kReportSectionKeys[i]);
-    }
+    // The sixteen sections in SDS order: every field of the document but its header.
+    model::for_each_field<model::SdsRoot>([&](auto fd) {
+        using Fd = decltype(fd);
+        if constexpr (Fd::key != "Datasheet") {
+            (filled(d.*Fd::member) ? report.populated_sections : report.empty_sections).emplace_back(Fd::key);
+        }
+    });
     report.source_language = std::string(language_code(language));
     report.language_auto_detected = language_auto_detected;
     report.standardization_notes.emplace_back(standardization_note(language));

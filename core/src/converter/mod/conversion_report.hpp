@@ -29,9 +29,6 @@ struct ConversionReport {
     static void write_json(const ConversionReport& report, json::PrettyWriter& out);
 };
 
-// The sixteen section keys of the report, section 1 to 16.
-extern const char* const kReportSectionKeys[16];
-
 ConversionReport build_conversion_report(const model::SdsRoot& document, SourceLanguage language,
                                          bool language_auto_detected, std::vector<std::string> warnings);
 
