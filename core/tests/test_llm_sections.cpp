@@ -202,6 +202,34 @@ TEST(ReadLlmSections, TransportSpecialEntriesKeepTheirFullTextLists) {
     EXPECT_EQ(t.DomesticRegulations->at(0).FullText, "消防法\n第4類");
 }
 
+TEST(ReadLlmSections, ListTypedFullTextStaysAListInArrayForms) {
+    // The owning records in array form (fields by position) keep their lists as the object forms do.
+    auto parsed = read_ok(R"({
+        "TransportInformation": [null, null, [{"FullText": ["keep cool", "keep upright"]}],
+                                 [{"FullText": ["SP 144", "SP 601"]}], null, null],
+        "Composition": {"SubstanceIdentifiers": {"SubstanceIdentity": [{"FullText": ["64-17-5", "7732-18-5"]}, null]},
+                        "CompositionAndConcentration": [{"SubstanceIdentifiers":
+                            {"SubstanceIdentity": [{"FullText": ["50-00-0", "67-56-1"]}, null]}}]}
+    })");
+    ASSERT_TRUE(parsed.skipped.empty());
+    const auto& t = *parsed.document.TransportInformation;
+    EXPECT_EQ(t.SpecialPrecautionUser->at(0).FullText, (std::vector<std::string>{"keep cool", "keep upright"}));
+    EXPECT_EQ(t.SpecialProvisions->at(0).FullText, (std::vector<std::string>{"SP 144", "SP 601"}));
+    const auto& c = *parsed.document.Composition;
+    EXPECT_EQ(c.SubstanceIdentifiers->SubstanceIdentity->CASno->FullText,
+              (std::vector<std::string>{"64-17-5", "7732-18-5"}));
+    EXPECT_EQ(c.CompositionAndConcentration->at(0).SubstanceIdentifiers->SubstanceIdentity->CASno->FullText,
+              (std::vector<std::string>{"50-00-0", "67-56-1"}));
+}
+
+TEST(ReadLlmSections, CompactTextItemsStillJoin) {
+    // Flammability items are kept as compact text: inside them the joining applies whatever the names.
+    auto parsed = read_ok(R"({"PhysicalChemicalProperties": {"Flammability": [{"CASno": {"FullText": ["1", "2"]}}]}})");
+    ASSERT_TRUE(parsed.skipped.empty());
+    EXPECT_EQ(parsed.document.PhysicalChemicalProperties->Flammability,
+              (std::vector<std::string>{R"({"CASno":{"FullText":"1\n2"}})"}));
+}
+
 TEST(ReadLlmSections, FlattenedPropertiesAndJoinedTexts) {
     auto parsed = read_ok(fixture("flatten_and_join.json"));
     EXPECT_EQ(parsed.skipped, std::vector<std::string>{"FirstAidMeasures"});
@@ -255,10 +283,9 @@ TEST(NormalizeTextProperties, JoinsOnlyOutsideAdditionalInfo) {
         {R"({"PhysicalState": {"FullText": "  ", "AdditionalInfo": {"FullText": "y"}}})", R"({"PhysicalState":"y"})"},
         {R"({"Colour": {"ItemName": "c"}})", R"({"Colour":{"ItemName":"c"}})"},
         {R"({"Colour": ["red", "blue"]})", R"({"Colour":["red","blue"]})"},
-        // CAS numbers and transport special entries keep their FullText lists.
-        {R"({"CASno": {"FullText": ["1", "2"]}})", R"({"CASno":{"FullText":["1","2"]}})"},
-        {R"({"SpecialProvisions": [{"FullText": ["1", "2"]}]})", R"({"SpecialProvisions":[{"FullText":["1","2"]}]})"},
-        {R"({"CASno": {"X": {"FullText": ["1", "2"]}}})", R"({"CASno":{"X":{"FullText":"1\n2"}}})"},
+        // Without the document's types a member's name keeps nothing: lists under CASno join too.
+        {R"({"CASno": {"FullText": ["1", "2"]}})", R"({"CASno":{"FullText":"1\n2"}})"},
+        {R"({"SpecialProvisions": [{"FullText": ["1", "2"]}]})", R"({"SpecialProvisions":[{"FullText":"1\n2"}]})"},
     };
     for (const auto& c : cases) {
         Value v = parse(c.in);

@@ -18,17 +18,15 @@ using json::Value;
 
 constexpr std::size_t kPreviewChars = 200;
 
-// How an object met by the normalisation is treated.
+// Where a value met by the normalisation stands.
 enum class Place {
     Plain,           // joins and flattening apply
     AdditionalInfo,  // the direct value of an "AdditionalInfo" member: neither applies
-    ListFullText,    // a record whose "FullText" is a list of texts: only its FullText stays as is
 };
 
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& keys, std::string_view key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
+// A value whose model type is not known (unknown keys, items read as compact text).
+struct Untyped {};
+
 
 bool is_nonblank_text(const Value& v) { return v.is_string() && !unicode::is_blank(v.get_ref<const std::string&>()); }
 
@@ -52,16 +50,108 @@ bool join_text_array(Value& v) {
     return true;
 }
 
-void normalize(Value& value, Place place) {
+template <class T>
+void walk(Value& value, Place place);
+
+template <class X>
+inline constexpr bool is_record_list = false;
+template <class R>
+inline constexpr bool is_record_list<std::vector<R>> = model::Model<R>;
+
+// A field's value, walked by its declared kind: records and lists of records keep their type, so
+// that a list-typed FullText inside them is known in the object and the array form alike.
+template <class Fd>
+void walk_field(Value& value, Place place) {
+    using X = typename Fd::value_type;
+    if constexpr (model::Model<X>) {
+        walk<X>(value, place);
+    } else if constexpr (is_record_list<X>) {
+        using R = typename X::value_type;
+        if (value.is_array()) {
+            for (auto& item : value.get_ref<Value::array_t&>()) walk<R>(item, place);
+        } else if constexpr (std::is_same_v<typename Fd::reader, model::OneOrMany>) {
+            walk<R>(value, place);
+        } else {
+            walk<Untyped>(value, place);
+        }
+    } else {
+        walk<Untyped>(value, place);
+    }
+}
+
+// A section's value in the shapes its reading accepts: a single section sent as a list of
+// records is read from its first record, a list section sent as one record is read as a list.
+template <class Fd>
+void walk_section(Value& value, Place place) {
+    using X = typename Fd::value_type;
+    if constexpr (is_record_list<X>) {
+        if (value.is_object()) return walk<typename X::value_type>(value, place);
+    } else if constexpr (model::Model<X>) {
+        if (value.is_array()) {
+            auto& items = value.get_ref<Value::array_t&>();
+            if (!items.empty() && items.front().is_object()) {
+                for (auto& item : items) walk<X>(item, place);
+                return;
+            }
+        }
+    }
+    walk_field<Fd>(value, place);
+}
+
+template <class T, class FieldList = typename model::Declare<T>::fields>
+struct Walkers;
+template <class T, class... Fs>
+struct Walkers<T, model::Fields<Fs...>> {
+    static constexpr bool root = std::is_same_v<T, model::SdsRoot>;
+    static constexpr std::array<void (*)(Value&, Place), sizeof...(Fs)> at{
+        (root ? &walk_section<Fs> : &walk_field<Fs>)...};
+    static constexpr std::array<bool, sizeof...(Fs)> list_of_texts{
+        std::is_same_v<typename Fs::value_type, std::vector<std::string>>...};
+};
+
+// The member's walk under type T: its field's kind, or untyped for a key T does not have.
+template <class T>
+void walk_member(std::string_view key, Value& member, Place place) {
+    if constexpr (std::is_same_v<T, Untyped>) {
+        walk<Untyped>(member, place);
+    } else {
+        const std::size_t i = model::match_field<T>(key);
+        if (i < model::field_count<T>) return Walkers<T>::at[i](member, place);
+        walk<Untyped>(member, place);
+    }
+}
+
+// Whether T declares `key` as a list of texts: such a field keeps its array.
+template <class T>
+bool keeps_list(std::string_view key) {
+    if constexpr (std::is_same_v<T, Untyped>) {
+        return false;
+    } else {
+        const std::size_t i = model::match_field<T>(key);
+        return i < model::field_count<T> && Walkers<T>::list_of_texts[i];
+    }
+}
+
+template <class T>
+void walk(Value& value, Place place) {
     if (value.is_array()) {
-        for (auto& item : value.get_ref<Value::array_t&>()) normalize(item, place);
+        auto& items = value.get_ref<Value::array_t&>();
+        if constexpr (std::is_same_v<T, Untyped>) {
+            for (auto& item : items) walk<Untyped>(item, place);
+        } else {
+            // The array form: each element is the field at its position.
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (i < model::field_count<T>) Walkers<T>::at[i](items[i], place);
+                else walk<Untyped>(items[i], place);
+            }
+        }
         return;
     }
     if (!value.is_object()) return;
     auto& members = value.get_ref<Value::object_t&>();
     if (place != Place::AdditionalInfo) {
         for (std::string_view key : JOINED_TEXT_KEYS) {
-            if (place == Place::ListFullText && key == "FullText") continue;
+            if (keeps_list<T>(key)) continue;
             auto it = members.find(std::string(key));
             if (it != members.end()) join_text_array(it->second);
         }
@@ -72,12 +162,7 @@ void normalize(Value& value, Place place) {
         }
     }
     for (auto& [key, member] : members) {
-        Place child = Place::Plain;
-        if (key == "AdditionalInfo")
-            child = Place::AdditionalInfo;
-        else if (contains(LIST_FULL_TEXT_OWNER_KEYS, key))
-            child = Place::ListFullText;
-        normalize(member, child);
+        walk_member<T>(key, member, key == "AdditionalInfo" ? Place::AdditionalInfo : Place::Plain);
     }
 }
 
@@ -156,11 +241,12 @@ std::optional<std::string> flatten_text_value(const Value& value) {
 }
 
 void normalize_text_properties(Value& value, bool inside_additional_info) {
-    normalize(value, inside_additional_info ? Place::AdditionalInfo : Place::Plain);
+    walk<Untyped>(value, inside_additional_info ? Place::AdditionalInfo : Place::Plain);
 }
 
 Result<ParsedSections, converter::ConvertError> read_llm_sections(Value value) {
-    normalize_text_properties(value, false);
+    // The same normalisation, walked along the document's types where the answer follows them.
+    walk<model::SdsRoot>(value, Place::Plain);
     if (!value.is_object()) return fail(converter::ConvertError::LlmParse{"LLM output is not a JSON object"});
     auto& members = value.get_ref<Value::object_t&>();
 

@@ -40,11 +40,6 @@ inline constexpr std::array<std::string_view, 6> JOINED_TEXT_KEYS{
 // Text properties that the model tends to send as objects.
 inline constexpr std::array<std::string_view, 3> FLATTENED_PROPERTY_KEYS{"Colour", "Odour", "PhysicalState"};
 
-// Members whose records hold "FullText" as a list of texts (CAS numbers, transport special
-// entries): their FullText arrays are kept as lists.
-inline constexpr std::array<std::string_view, 3> LIST_FULL_TEXT_OWNER_KEYS{"CASno", "SpecialPrecautionUser",
-                                                                           "SpecialProvisions"};
-
 struct ParsedSections {
     model::SdsRoot document;
     // Keys of sections the answer sent but their readers rejected, in SECTION_KEYS order.
@@ -55,7 +50,8 @@ struct ParsedSections {
 Result<ParsedSections, converter::ConvertError> parse_llm_sections(std::string_view answer);
 
 // The stages after the ladder: normalisation, the object check, the unwrap pass and the reading
-// of each section.
+// of each section. The normalisation follows the document's types where the answer does, so a
+// field declared as a list of texts keeps its array in the object and the array form alike.
 Result<ParsedSections, converter::ConvertError> read_llm_sections(json::Value value);
 
 // Joins text arrays of JOINED_TEXT_KEYS and flattens FLATTENED_PROPERTY_KEYS objects, in place;
