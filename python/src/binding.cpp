@@ -1,14 +1,18 @@
 #include "binding.hpp"
 
-#include <cstring>
 #include <string_view>
 
 namespace veltrane::py {
 
 namespace {
 
+// The whole text becomes the message, a NUL inside it included.
 [[noreturn]] void raise(PyObject* type, const std::string& text) {
-    PyErr_SetString(type, text.c_str());
+    PyObject* message = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    if (message != nullptr) {
+        PyErr_SetObject(type, message);
+        Py_DECREF(message);
+    }
     throw PythonError{};
 }
 
@@ -31,11 +35,14 @@ void bind_arguments(const ArgSpec& spec, PyObject* args, PyObject* kwargs, PyObj
         Py_ssize_t pos = 0;
         while (PyDict_Next(kwargs, &pos, &key, &value)) {
             if (!PyUnicode_Check(key)) raise(PyExc_TypeError, fn + " keywords must be strings");
-            const char* k = PyUnicode_AsUTF8(key);
-            if (k == nullptr) throw PythonError{};
+            Py_ssize_t size = 0;
+            const char* utf8 = PyUnicode_AsUTF8AndSize(key, &size);
+            if (utf8 == nullptr) throw PythonError{};
+            // Compared with its length: a name holding a NUL is not the name before the NUL.
+            const std::string k(utf8, static_cast<std::size_t>(size));
             std::size_t idx = spec.count;
             for (std::size_t i = 0; i < spec.count; ++i) {
-                if (std::strcmp(spec.names[i], k) == 0) idx = i;
+                if (std::string_view(spec.names[i]) == k) idx = i;
             }
             if (idx == spec.count) raise(PyExc_TypeError, fn + " got an unexpected keyword argument '" + k + "'");
             if (out[idx] != nullptr) raise(PyExc_TypeError, fn + " got multiple values for argument '" + k + "'");

@@ -209,6 +209,48 @@ def test_argument_errors(fn, args, kwargs, exc, pattern):
         getattr(_veltrane, fn)(*args, **kwargs)
 
 
+@pytest.mark.parametrize(
+    "fn, kwargs, name",
+    [
+        ("extract_text", {"path\x00junk": "x.txt"}, "path\x00junk"),
+        ("validate_json", {"json_text\x00": "{}"}, "json_text\x00"),
+        ("to_json_with_report", {"path": "x.txt", "backend\x00": "local"}, "backend\x00"),
+    ],
+)
+def test_keyword_names_are_compared_whole(fn, kwargs, name):
+    # A keyword that holds a NUL is not the parameter named by its part before the NUL.
+    with pytest.raises(TypeError) as info:
+        getattr(_veltrane, fn)(**kwargs)
+    assert str(info.value) == f"{fn}() got an unexpected keyword argument '{name}'"
+
+
+# A product name in katakana that the truncation marker also holds, and an English source.
+KATAKANA_NAMES = {"Identification": {"TradeProductIdentity": {"TradeNameJP": "テキスト", "TradeNameEN": "Acetone"}}}
+
+
+@pytest.mark.parametrize("road", ["path", "bytes"])
+def test_source_checks_ignore_the_truncation_marker(model, tmp_path, road):
+    model.set(document=KATAKANA_NAMES)
+    text = ENGLISH_SDS + "".join(f"Note {i}: keep the container closed.\n" for i in range(20))
+    if road == "path":
+        src = tmp_path / "sds.txt"
+        src.write_text(text, encoding="utf-8")
+        _, report_text = _veltrane.to_json_with_report(str(src), lang="en", max_chars=200, **LOCAL)
+    else:
+        _, report_text = _veltrane.to_json_bytes_with_report(text.encode(), "sds.txt", lang="en", max_chars=200,
+                                                             **LOCAL)
+    # The model saw the cut text with its marker...
+    assert model.requests[0]["user"].count("[テキスト省略]") == 1
+    # ...but the source checks see an English source without kana.
+    source_checks = [w for w in json.loads(report_text)["warnings"] if w.startswith("[SourceVerify]")]
+    assert source_checks == [
+        "[SourceVerify] Section 1 (TradeNameJP): 'テキスト' not found verbatim in source text "
+        "(source has no Japanese — likely a language hallucination).",
+        "[SourceVerify] Section 1 (TradeNameJP): 'テキスト' contains Japanese kana but none appears in the source "
+        "document — likely a transliteration hallucination.",
+    ]
+
+
 def test_all_ten_arguments_by_position(model, tmp_path):
     src = tmp_path / "sds.txt"
     src.write_text(ENGLISH_SDS, encoding="utf-8")

@@ -50,8 +50,9 @@ Result<Conversion, ConvertError> run_conversion(const std::filesystem::path& pat
     auto extracted = extractor::extract_document_text(path, static_cast<std::size_t>(options.max_chars));
     if (!extracted) return fail(std::move(extracted).error());
     std::string text = std::move(extracted).value();
-    // The blank check and the language look at the document's own text, not at the marker that
-    // the cut appended; the model and the source checks get the text as it is.
+    // The blank check, the language and the source checks look at the document's own text, not
+    // at the marker that the cut appended (its katakana would count as Japanese in the source);
+    // the model gets the text as it is.
     const std::string_view own_text = without_truncation_marker(text, options.max_chars);
     if (unicode::is_blank(own_text)) {
         return fail(ConvertError::extraction("No text extracted — document may be image-only or empty"));
@@ -78,7 +79,7 @@ Result<Conversion, ConvertError> run_conversion(const std::filesystem::path& pat
 
     append(warnings, validator::validate_datasheet(document));
     if (country) append(warnings, validator::check_country_requirements(document, *country));
-    append(warnings, validator::verify_against_source(document, text, corrected_cas));
+    append(warnings, validator::verify_against_source(document, own_text, corrected_cas));
 
     ConversionReport report = build_conversion_report(document, language, auto_detected, std::move(warnings));
     if (country) report.compliance_diff = validator::build_compliance_diff(document, *country);
