@@ -431,3 +431,29 @@ TEST(SourceVerify, Warnings) {
                             "' not found verbatim in source text — possible hallucination.");
     EXPECT_EQ(shown[1], "[SourceVerify] Section 1 (TradeNameEN): 'ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ' not found verbatim in source text — possible hallucination.");
 }
+
+TEST(SourceVerify, SourceIsNormalisedOncePerCheck) {
+    // Many names that the raw source does not hold, each needing the normalised source: the work
+    // must not grow as names x text, so the source is normalised once for the whole check.
+    std::string entries;
+    for (int i = 0; i < 300; ++i) {
+        if (i) entries += ",";
+        entries += R"({"SubstanceIdentifiers":{"SubstanceNames":{"IupacName":"substance )" + std::to_string(i) +
+                   R"( not here","GenericName":"2,4-dinitrophenol"},"SubstanceIdentity":{"CASno":{"FullText":["64-17-5"]}}}})";
+    }
+    auto doc = read(R"({"Identification":{"TradeProductIdentity":{"TradeNameEN":"Acetone Pure Grade"}},
+                        "Composition":{"CompositionAndConcentration":[)" + entries + "]}}");
+    std::string source = "x dinitrophenol y, ethanol 64 - 17 - 5. ";
+    for (int i = 0; i < 200; ++i) source += "filler text of the source document. ";
+    const auto before = vv::source_normalisation_count();
+    auto warnings = vv::verify_against_source(doc, source, {});
+    EXPECT_EQ(vv::source_normalisation_count() - before, 1u);
+    // Same findings as the single-name checks give: every IupacName is missing, the rest is found.
+    ASSERT_EQ(warnings.size(), 301u);
+    EXPECT_EQ(warnings[0], "[SourceVerify] Section 1 (TradeNameEN): 'Acetone Pure Grade' not found verbatim in source "
+                           "text — possible hallucination.");
+    EXPECT_EQ(warnings[300], "[SourceVerify] Section 3 (Composition[299].IupacName): 'substance 299 not here' not "
+                             "found verbatim in source text.");
+    EXPECT_FALSE(vv::name_found_in_source(source, "substance 299 not here"));
+    EXPECT_TRUE(vv::name_found_in_source(source, "2,4-dinitrophenol"));
+}

@@ -1,5 +1,8 @@
 #include "converter/validator/source_verify.hpp"
 
+#include <atomic>
+#include <optional>
+
 #include "converter/validator/ghs_codes.hpp"
 #include "converter/validator/rules.hpp"
 #include "util/unicode.hpp"
@@ -49,6 +52,61 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
         s.replace(pos, from.size(), to);
 }
 
+std::atomic<std::uint64_t> g_source_normalisations{0};
+
+// The source text with its normalised form, made on first need and then kept: one check of a
+// document searches it once per name, and normalising it anew each time would cost names × text.
+class Source {
+public:
+    explicit Source(std::string_view text) : text_(text) {}
+    std::string_view text() const { return text_; }
+    const std::string& normalised() const {
+        if (!normalised_) {
+            normalised_ = normalize_for_matching(text_);
+            g_source_normalisations.fetch_add(1, std::memory_order_relaxed);
+        }
+        return *normalised_;
+    }
+
+private:
+    std::string_view text_;
+    mutable std::optional<std::string> normalised_;
+};
+
+bool contains(const Source& source, std::string_view value) {
+    std::string_view v = unicode::trim(value);
+    if (v.size() < 3) return true;
+    if (source.text().find(v) != std::string_view::npos) return true;
+    std::string nv = normalize_for_matching(v);
+    return nv.size() >= 3 && source.normalised().find(nv) != std::string::npos;
+}
+
+bool name_found(const Source& source, std::string_view name) {
+    if (contains(source, name)) return true;
+    if (unicode::char_count(name) > 40) {
+        std::size_t cut = 25;
+        std::size_t i = 0;
+        for (std::size_t k = 0; k < 35 && i < name.size(); ++k) {
+            char32_t c = unicode::next_code_point(name, i);
+            if (c == U'(' || c == U',' || c == U';' || c == 0xFF08) {
+                cut = k < 8 ? 8 : k;
+                break;
+            }
+        }
+        if (contains(source, first_chars(name, cut))) return true;
+    }
+    const std::string& nsource = source.normalised();
+    std::string nname = normalize_for_matching(name);
+    std::size_t skip = 0;
+    while (skip < nname.size() && ((nname[skip] >= '0' && nname[skip] <= '9') || nname[skip] == ',' || nname[skip] == '-'))
+        ++skip;
+    std::string_view core = std::string_view(nname).substr(skip);
+    if (core.size() >= 8 && nsource.find(core) != std::string::npos) return true;
+    std::string bare = nname;
+    for (std::string_view mark : {"(-)", "(+)", "(±)", "(R)", "(S)", "(d)", "(l)"}) replace_all(bare, mark, "");
+    return bare.size() >= 8 && nsource.find(bare) != std::string::npos;
+}
+
 }  // namespace
 
 std::string normalize_for_matching(std::string_view text) {
@@ -67,44 +125,17 @@ std::string normalize_for_matching(std::string_view text) {
     return out;
 }
 
-bool source_contains(std::string_view source, std::string_view value) {
-    std::string_view v = unicode::trim(value);
-    if (v.size() < 3) return true;
-    if (source.find(v) != std::string_view::npos) return true;
-    std::string nv = normalize_for_matching(v);
-    return nv.size() >= 3 && normalize_for_matching(source).find(nv) != std::string::npos;
-}
+std::uint64_t source_normalisation_count() { return g_source_normalisations.load(std::memory_order_relaxed); }
 
-bool name_found_in_source(std::string_view source, std::string_view name) {
-    if (source_contains(source, name)) return true;
-    if (unicode::char_count(name) > 40) {
-        std::size_t cut = 25;
-        std::size_t i = 0;
-        for (std::size_t k = 0; k < 35 && i < name.size(); ++k) {
-            char32_t c = unicode::next_code_point(name, i);
-            if (c == U'(' || c == U',' || c == U';' || c == 0xFF08) {
-                cut = k < 8 ? 8 : k;
-                break;
-            }
-        }
-        if (source_contains(source, first_chars(name, cut))) return true;
-    }
-    std::string nsource = normalize_for_matching(source);
-    std::string nname = normalize_for_matching(name);
-    std::size_t skip = 0;
-    while (skip < nname.size() && ((nname[skip] >= '0' && nname[skip] <= '9') || nname[skip] == ',' || nname[skip] == '-'))
-        ++skip;
-    std::string_view core = std::string_view(nname).substr(skip);
-    if (core.size() >= 8 && nsource.find(core) != std::string::npos) return true;
-    std::string bare = nname;
-    for (std::string_view mark : {"(-)", "(+)", "(±)", "(R)", "(S)", "(d)", "(l)"}) replace_all(bare, mark, "");
-    return bare.size() >= 8 && nsource.find(bare) != std::string::npos;
-}
+bool source_contains(std::string_view source, std::string_view value) { return contains(Source(source), value); }
 
-std::vector<std::string> verify_against_source(const model::SdsRoot& doc, std::string_view source,
+bool name_found_in_source(std::string_view source, std::string_view name) { return name_found(Source(source), name); }
+
+std::vector<std::string> verify_against_source(const model::SdsRoot& doc, std::string_view source_text,
                                                const std::vector<std::string>& corrected_cas_numbers) {
     std::vector<std::string> out;
-    const bool source_kana = unicode::has_kana(source);
+    const Source source(source_text);
+    const bool source_kana = unicode::has_kana(source_text);
     const model::IdentificationTradeProductIdentity* trade =
         doc.Identification && doc.Identification->TradeProductIdentity ? &*doc.Identification->TradeProductIdentity
                                                                         : nullptr;
@@ -112,7 +143,7 @@ std::vector<std::string> verify_against_source(const model::SdsRoot& doc, std::s
     // Product names.
     if (trade) {
         auto check = [&](const std::optional<std::string>& name, std::string_view field, bool japanese) {
-            if (!name || is_placeholder_name(*name) || name_found_in_source(source, *name)) return;
+            if (!name || is_placeholder_name(*name) || name_found(source, *name)) return;
             std::string tail = japanese && !source_kana ? " (source has no Japanese — likely a language hallucination)"
                                                         : " — possible hallucination";
             out.push_back("[SourceVerify] Section 1 (" + std::string(field) + "): '" + shown(*name) +
@@ -128,8 +159,6 @@ std::vector<std::string> verify_against_source(const model::SdsRoot& doc, std::s
 
     // CAS numbers.
     if (entries) {
-        std::string nsource;
-        bool normalised = false;
         for (std::size_t i = 0; i < entries->size(); ++i) {
             const auto& ids = (*entries)[i].SubstanceIdentifiers;
             if (!ids || !ids->SubstanceIdentity || !ids->SubstanceIdentity->CASno ||
@@ -139,19 +168,13 @@ std::vector<std::string> verify_against_source(const model::SdsRoot& doc, std::s
                 if (!is_valid_cas(cas)) continue;
                 bool found = false;
                 for (const auto& c : corrected_cas_numbers) found = found || c == cas;
-                if (!found) found = source.find(cas) != std::string_view::npos;
+                if (!found) found = source_text.find(cas) != std::string_view::npos;
                 if (!found) {
                     std::string wide = cas;
                     replace_all(wide, "-", "－");
-                    found = source.find(wide) != std::string_view::npos;
+                    found = source_text.find(wide) != std::string_view::npos;
                 }
-                if (!found) {
-                    if (!normalised) {
-                        nsource = normalize_for_matching(source);
-                        normalised = true;
-                    }
-                    found = nsource.find(normalize_for_matching(cas)) != std::string::npos;
-                }
+                if (!found) found = source.normalised().find(normalize_for_matching(cas)) != std::string::npos;
                 if (!found)
                     out.push_back("[SourceVerify] Section 3 (Composition[" + std::to_string(i) + "] CAS): '" + cas +
                                   "' not found in source text — possible hallucination.");
@@ -166,7 +189,7 @@ std::vector<std::string> verify_against_source(const model::SdsRoot& doc, std::s
             if (!ids || !ids->SubstanceNames) continue;
             auto check = [&](const std::optional<std::string>& name, std::string_view field) {
                 if (!name || unicode::trim(*name).size() < 3) return;
-                if (is_placeholder_name(*name) || name_found_in_source(source, *name)) return;
+                if (is_placeholder_name(*name) || name_found(source, *name)) return;
                 out.push_back("[SourceVerify] Section 3 (Composition[" + std::to_string(i) + "]." + std::string(field) +
                               "): '" + shown(*name) + "' not found verbatim in source text.");
             };
