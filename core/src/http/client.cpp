@@ -14,6 +14,7 @@ namespace {
 
 struct Transfer {
     const RequestPolicy* policy = nullptr;
+    bool follow_redirects = false;
     long status = 0;
     std::string reason;
     bool headers_done = false;  // the final header block has arrived
@@ -23,8 +24,20 @@ struct Transfer {
     std::uint64_t size = 0;
     bool announced = false;         // the final block announced its body length
     std::uint64_t announced_length = 0;
+    bool location = false;          // the block names a Location
     std::string body;
 };
+
+// Whether the header line starts with `key` (a lower-case name and its colon), in any case.
+bool has_name(std::string_view line, std::string_view key) {
+    if (line.size() < key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != key[i]) return false;
+    }
+    return true;
+}
 
 std::size_t header_cb(char* data, std::size_t size, std::size_t n, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
@@ -35,6 +48,7 @@ std::size_t header_cb(char* data, std::size_t size, std::size_t n, void* userp) 
         t->status = 0;
         t->reason.clear();
         t->announced = false;
+        t->location = false;
         if (sp != std::string_view::npos) {
             std::size_t i = sp + 1;
             while (i < line.size() && line[i] >= '0' && line[i] <= '9') t->status = t->status * 10 + (line[i++] - '0');
@@ -46,6 +60,9 @@ std::size_t header_cb(char* data, std::size_t size, std::size_t n, void* userp) 
     }
     if (line == "\r\n" || line == "\n") {
         if (t->status >= 100 && t->status < 200) return size * n;
+        // A redirect that libcurl goes on to follow (or refuses as one too many): the next block,
+        // if any, is the next hop's answer.
+        if (t->follow_redirects && t->location && t->status >= 300 && t->status < 400) return size * n;
         t->headers_done = true;
         if (t->status < 200 || t->status > 299) {
             t->status_refused = true;
@@ -58,6 +75,10 @@ std::size_t header_cb(char* data, std::size_t size, std::size_t n, void* userp) 
             return 0;
         }
         return size * n;
+    }
+    constexpr std::string_view location = "location:";
+    if (has_name(line, location) && line.find_first_not_of(" \t\r\n", location.size()) != std::string_view::npos) {
+        t->location = true;  // libcurl follows only a Location with a value
     }
     // Content-Length, case-insensitively.
     constexpr std::string_view key = "content-length:";
@@ -130,6 +151,7 @@ Result<Response, FetchError> HttpClient::get(const url::Url& url, const RequestP
     if (easy == nullptr) return fail(FetchError{FetchError::Kind::Builder, "builder error" + for_url});
     Transfer t;
     t.policy = &policy;
+    t.follow_redirects = settings_.max_redirects > 0;
     curl_slist* resolve = nullptr;
     for (const auto& entry : policy.resolve) resolve = curl_slist_append(resolve, entry.c_str());
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -137,7 +159,11 @@ Result<Response, FetchError> HttpClient::get(const url::Url& url, const RequestP
     curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
     curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.handle());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow_redirects ? 1L : 0L);
+    if (t.follow_redirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(settings_.max_redirects));
+    // Only the origin's answer reaches the header callback, never a proxy's answer to CONNECT: a
+    // tunnel that fails is a failure to send.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.total_timeout.count()));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, header_cb);
@@ -163,6 +189,9 @@ Result<Response, FetchError> HttpClient::get(const url::Url& url, const RequestP
         std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         if (t.headers_done) {
             return fail(FetchError{FetchError::Kind::Body, "request or response body error" + for_url + ": " + detail});
+        }
+        if (rc == CURLE_TOO_MANY_REDIRECTS) {
+            return fail(FetchError{FetchError::Kind::Send, "error following redirect" + for_url + ": " + detail});
         }
         if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT) {
             return fail(FetchError{FetchError::Kind::Builder, "builder error" + for_url + ": " + detail});

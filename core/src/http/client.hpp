@@ -1,6 +1,6 @@
 // The HTTP client that fetches web pages, on libcurl: one process-wide instance with a shared
-// connection pool, a total time limit per request, no redirects followed, and a bound on the body
-// that is enforced while it arrives.
+// connection pool, a total time limit per request, no redirects followed (other users of the
+// client may ask for some), and a bound on the body that is enforced while it arrives.
 #pragma once
 
 #include <sys/socket.h>
@@ -19,6 +19,9 @@ namespace veltrane::http {
 
 struct ClientSettings {
     std::chrono::milliseconds total_timeout{60'000};
+    // Redirects followed per request; 0 hands a 3xx answer back as it is. Every hop connects
+    // under the request's policy.
+    int max_redirects = 0;
 };
 
 // What one request may do beyond the client's settings.
@@ -61,7 +64,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // One GET of the URL as serialised by our parser, with no header of its own and no body. A
-    // status other than 2xx stops the transfer once the headers have arrived.
+    // status other than 2xx stops the transfer once the headers have arrived; a 3xx with a
+    // Location is followed instead when the settings allow redirects (too many is a send failure).
     Result<Response, FetchError> get(const url::Url& url, const RequestPolicy& policy) const;
 
 private:

@@ -143,6 +143,9 @@ Result<ModelResponse, std::string> ModelClient::post(std::string_view url_text, 
         curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.handle());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // A proxy's answer to CONNECT is not the service's status: a tunnel that fails is a
+        // failure to send, and only the origin's header blocks reach the callback.
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
