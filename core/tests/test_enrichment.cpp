@@ -229,6 +229,47 @@ TEST(Enrichment, LookupsOneAfterAnotherWithTheirPauses) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(750));
 }
 
+// The pause after a lookup and the pause before a repeated 429 are timers, not sleeping threads:
+// on a runtime with one blocking thread, other blocking work runs during either pause, while the
+// enrichment is still unfinished and before its next request goes out.
+TEST(Enrichment, PausesHoldNoThread) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedResponse> answers;
+        bool long_retry_pause;  // else a long pause after the lookup
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"pause after the lookup", {iupac_answer("ethanol")}, false, 1},
+        {"pause before the repeat", {ScriptedResponse(429), iupac_answer("ethanol")}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server;
+        for (const auto& a : c.answers) server.enqueue(property_path("64-17-5"), a);
+        ve::PubChemSettings settings = fast_settings(server);
+        (c.long_retry_pause ? settings.pause_before_retry : settings.pause_after_lookup) = std::chrono::seconds(2);
+        vm::SdsRoot doc = read_document(composition({entry(R"({"IupacName":"Ethanol"})", {"64-17-5"})}));
+
+        veltrane::runtime::Runtime::Settings one_blocking;
+        one_blocking.worker_threads = 1;
+        one_blocking.max_blocking_threads = 1;
+        veltrane::runtime::Runtime rt(one_blocking);
+        auto enrichment = rt.block_on([&] { return ve::enrich_composition_async(doc, settings); });
+        ASSERT_TRUE(server.wait_for_requests(1));
+        // Runs on the pool's only thread once the first request has its answer.
+        auto during_pause = rt.spawn_blocking([&] { return server.request_count(); }).get();
+        ASSERT_TRUE(during_pause);
+        EXPECT_EQ(*during_pause, 1u);
+        EXPECT_FALSE(enrichment.ready());
+        auto outcome = enrichment.get();
+        ASSERT_TRUE(outcome);
+        ASSERT_TRUE(outcome->ok());
+        EXPECT_TRUE(outcome->value().empty());
+        EXPECT_EQ(server.request_count(), c.requests);
+    }
+}
+
 TEST(Enrichment, TooManyRequestsIsRetriedAfterASecond) {
     FakeHttpServer server;
     server.enqueue(property_path("64-17-5"), ScriptedResponse(429, {{"Retry-After", "1"}}, "slow down"));

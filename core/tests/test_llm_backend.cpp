@@ -411,6 +411,33 @@ TEST(LlmBackend, AnthropicAnswerPathAndEvents) {
     }
 }
 
+// The pause before a repeat is a timer, not a sleeping thread: on a runtime with one blocking
+// thread, other blocking work runs while the request waits, before its repeat goes out.
+TEST(LlmBackend, PauseHoldsNoThread) {
+    FakeHttpServer s;
+    s.enqueue(kOpenAiPath, {529, {}, "overloaded"});
+    s.enqueue(kOpenAiPath, json_answer(openai_answer("\"after the pause\"")));
+    auto b = llm::backend_for_endpoint(Kind::OpenAiCompatible, s.url(kOpenAiPath), "k", "m", 100);
+    veltrane::runtime::Runtime::Settings one_blocking;
+    one_blocking.worker_threads = 1;
+    one_blocking.max_blocking_threads = 1;
+    veltrane::runtime::Runtime rt(one_blocking);
+    EventCapture events;
+    auto request = rt.block_on([&] { return llm::send_llm_request_async(b, "s", "u"); });
+    ASSERT_TRUE(s.wait_for_requests(1));
+    // Runs on the pool's only thread, which the request left when its first answer came in.
+    auto during_pause = rt.spawn_blocking([&] { return s.request_count(); }).get();
+    ASSERT_TRUE(during_pause);
+    EXPECT_EQ(*during_pause, 1u);
+    EXPECT_FALSE(request.ready());
+    auto answer = request.get();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(result_text(*answer), "ok: after the pause");
+    EXPECT_EQ(s.request_count(), 2u);
+    EXPECT_EQ(events.messages(kTarget, Level::Warn),
+              std::vector<std::string>{"HTTP 529 (attempt 1/3), retrying in 2s"});
+}
+
 TEST(LlmBackend, TwoRequestsAtOnceOnOneBackend) {
     FakeHttpServer s;
     ScriptedResponse both = json_answer(anthropic_answer("\"together\""));

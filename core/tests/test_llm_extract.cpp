@@ -147,6 +147,37 @@ TEST(SectionGroups, RequestsOverlapOnARuntimeWithOneWorker) {
     EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
+// With one blocking thread, group A's busy answer must not hold that thread through its pause:
+// B's request goes out while A waits, and A's repeat follows after the pause.
+TEST(SectionGroups, PauseOfOneGroupDoesNotHoldUpTheOther) {
+    FakeHttpServer server;
+    runtime::Runtime::Settings one_blocking;
+    one_blocking.worker_threads = 1;
+    one_blocking.max_blocking_threads = 1;
+    runtime::Runtime rt{one_blocking};
+    LlmBackend backend = backend_for_endpoint(LlmBackend::Kind::OpenAiCompatible, server.url(kPath), "k", "m", 100);
+    // Answered in arrival order: the first request (A's, started first) is told to wait.
+    server.enqueue(kPath, ScriptedResponse(429, {}, "busy"));
+    server.enqueue(kPath, answer(R"({"Datasheet": {"IssueDate": "second answer"}})"));
+    server.enqueue(kPath, answer(R"({"Datasheet": {"IssueDate": "third answer"}})"));
+    EventCapture events;
+    auto result = rt.block_on([&] { return extract_section_groups("doc", backend, {}, {}); });
+    ASSERT_TRUE(result.ok()) << result.error().to_string();
+
+    std::vector<std::string> groups;
+    for (const auto& request : server.requests()) {
+        const std::string user = prompts_of(request).second;
+        groups.push_back(user.find(kGroupAKeys) != std::string::npos   ? "A"
+                         : user.find(kGroupBKeys) != std::string::npos ? "B"
+                                                                       : user);
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(events.messages(std::string(kLlmEventTarget), events::Level::Warn),
+              std::vector<std::string>{"HTTP 429 (attempt 1/3), retrying in 2s"});
+    // A's repeat got the third answer, and A's Datasheet wins over the one B sent unasked.
+    EXPECT_EQ(result->document.Datasheet->IssueDate, "third answer");
+}
+
 TEST_F(SharedService, PromptsWithoutLanguageAskForDetection) {
     struct Case {
         std::optional<TargetCountry> country;
@@ -234,7 +265,7 @@ protected:
                 to = &backend_retry;
             else if (user.find("these sections: Datasheet,") != std::string_view::npos)
                 to = &backend_a;
-            return send_llm_request(*to, system, user);
+            return send_llm_request_async(*to, system, user);
         };
     }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +17,44 @@ using veltrane::runtime::RuntimeCell;
 using namespace std::chrono_literals;
 
 namespace {
+
+constexpr int kMaskCpus = 16384;
+
+// The processors in the calling thread's affinity mask.
+std::vector<int> allowed_cpus() {
+    cpu_set_t* set = CPU_ALLOC(kMaskCpus);
+    const std::size_t size = CPU_ALLOC_SIZE(kMaskCpus);
+    CPU_ZERO_S(size, set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, size, set) == 0) {
+        for (int cpu = 0; cpu < kMaskCpus; ++cpu)
+            if (CPU_ISSET_S(cpu, size, set)) cpus.push_back(cpu);
+    }
+    CPU_FREE(set);
+    return cpus;
+}
+
+// Restricts the calling thread to the given processors while it lives (threads it starts inherit
+// the mask), then restores the mask it had.
+class AffinityRestriction {
+public:
+    explicit AffinityRestriction(const std::vector<int>& cpus) : saved_(allowed_cpus()) { ok_ = apply(cpus); }
+    ~AffinityRestriction() { apply(saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    static bool apply(const std::vector<int>& cpus) {
+        cpu_set_t* set = CPU_ALLOC(kMaskCpus);
+        const std::size_t size = CPU_ALLOC_SIZE(kMaskCpus);
+        CPU_ZERO_S(size, set);
+        for (int cpu : cpus) CPU_SET_S(cpu, size, set);
+        const bool done = sched_setaffinity(0, size, set) == 0;
+        CPU_FREE(set);
+        return done;
+    }
+    std::vector<int> saved_;
+    bool ok_ = false;
+};
 
 TEST(Runtime, BlockingTasksReturnResultsAndPanicsBecomeJoinErrors) {
     Runtime rt(Runtime::Settings{2, 4});
@@ -58,8 +100,106 @@ TEST(Runtime, BlockingPoolIsBoundedAndEveryTaskRuns) {
 
 TEST(Runtime, DefaultSettings) {
     Runtime rt(Runtime::Settings{});
-    EXPECT_EQ(rt.worker_thread_count(), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(rt.worker_thread_count(), std::max<std::size_t>(1, allowed_cpus().size()));
     EXPECT_EQ(rt.max_blocking_threads(), 512u);
+}
+
+// One worker per processor the process may run on (as under `taskset -c 0`), not per processor
+// installed.
+TEST(Runtime, WorkersFollowTheAffinityMask) {
+    const std::vector<int> cpus = allowed_cpus();
+    ASSERT_FALSE(cpus.empty());
+    for (std::size_t allowed : {std::size_t{1}, std::size_t{2}}) {
+        if (cpus.size() < allowed) continue;  // a machine with one processor checks only one
+        {
+            AffinityRestriction restricted(std::vector<int>(cpus.begin(), cpus.begin() + allowed));
+            ASSERT_TRUE(restricted.ok());
+            Runtime rt(Runtime::Settings{});
+            EXPECT_EQ(rt.worker_thread_count(), allowed);
+            // An explicit count is kept as given.
+            Runtime three(Runtime::Settings{3, 1});
+            EXPECT_EQ(three.worker_thread_count(), 3u);
+        }
+        EXPECT_EQ(allowed_cpus(), cpus);
+    }
+}
+
+// A timer-armed job goes to the blocking pool when its timer fires, in deadline order, and no
+// thread waits for it meanwhile: the one blocking thread serves other work during the wait.
+TEST(Runtime, TimerArmedJobsRunOnTheBlockingPoolInDeadlineOrder) {
+    Runtime rt(Runtime::Settings{1, 1});
+    std::mutex mu;
+    std::vector<std::string> order;
+    auto note = [&](std::string what) {
+        std::lock_guard lk(mu);
+        order.push_back(std::move(what));
+    };
+    veltrane::runtime::Promise<std::thread::id> late_thread;
+    auto late_ran = late_thread.future();
+    rt.post_blocking_after(700ms, [&, late_thread] {
+        note("late");
+        late_thread.set(std::this_thread::get_id());
+    });
+    rt.post_blocking_after(300ms, [&] { note("early"); });
+    auto during = rt.spawn_blocking([&] {
+        note("during");
+        return std::this_thread::get_id();
+    });
+    ASSERT_TRUE(during.wait_for(5s));
+    auto pool_thread = during.get();
+    ASSERT_TRUE(pool_thread);
+    const std::thread::id late_on = late_ran.get();
+    EXPECT_EQ(late_on, *pool_thread);  // the pool's only thread
+    EXPECT_EQ(order, (std::vector<std::string>{"during", "early", "late"}));
+    EXPECT_EQ(rt.blocking_thread_count(), 1u);
+}
+
+// The end of a chain reports the result, the exception a step threw (kept for a synchronous
+// waiter to rethrow), or a cancelled task when the runtime drops the chain unfinished.
+TEST(Runtime, ChainEndOutcomes) {
+    using End = veltrane::runtime::ChainEnd<int>;
+    Runtime rt(Runtime::Settings{1, 2});
+
+    auto done = std::make_shared<End>();
+    auto done_future = done->future();
+    rt.post_blocking([done] { done->complete(7); });
+    EXPECT_EQ(veltrane::runtime::wait_rethrowing(std::move(done_future)), 7);
+
+    auto throwing = [&rt] {
+        auto threw = std::make_shared<End>();
+        auto future = threw->future();
+        rt.post_blocking_after(1ms, [threw] {
+            try {
+                throw std::out_of_range("step failed");
+            } catch (...) {
+                threw->complete_with_current_exception();
+            }
+        });
+        return future;
+    };
+    auto outcome = throwing().get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().description, "task panicked: step failed");
+    ASSERT_TRUE(outcome.error().thrown);
+    EXPECT_THROW(std::rethrow_exception(outcome.error().thrown), std::out_of_range);
+    EXPECT_THROW(veltrane::runtime::wait_rethrowing(throwing()), std::out_of_range);
+
+    veltrane::runtime::Future<veltrane::runtime::Joined<int>> dropped;
+    bool ran = false;
+    {
+        Runtime short_lived(Runtime::Settings{1, 1});
+        auto pending = std::make_shared<End>();
+        dropped = pending->future();
+        short_lived.post_blocking_after(1h, [pending, &ran] {
+            ran = true;
+            pending->complete(1);
+        });
+    }
+    auto cancelled = dropped.get();
+    EXPECT_FALSE(ran);
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().description, "task was cancelled");
+    EXPECT_FALSE(cancelled.error().thrown);
 }
 
 TEST(Runtime, SleepCompletesAfterTheDuration) {

@@ -18,9 +18,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kTotalTimeout{30'000};
 
-void pause(std::chrono::milliseconds d) {
+// The runtime the caller runs in (the shared one outside any).
+runtime::Runtime& current_runtime() {
     runtime::Runtime* rt = runtime::Runtime::current();
-    (rt ? *rt : runtime::shared_runtime()).sleep(d).get();
+    return rt ? *rt : runtime::shared_runtime();
 }
 
 converter::ConvertError lookup_error(std::string text) { return converter::ConvertError::extraction(std::move(text)); }
@@ -135,7 +136,9 @@ const std::vector<std::string>* cas_texts_of(const model::CompositionComposition
 // The client.
 
 struct PubChemClient::Impl {
-    http::HttpClient http{http::ClientSettings{kTotalTimeout}};
+    // Redirects are followed, at most ten of them per request.
+    static constexpr int kMaxRedirects = 10;
+    http::HttpClient http{http::ClientSettings{kTotalTimeout, kMaxRedirects}};
 };
 
 PubChemClient::PubChemClient(PubChemSettings settings) : settings_(std::move(settings)) {
@@ -169,23 +172,18 @@ std::string describe_status(long status) {
     return std::to_string(status) + " " + std::string(reason);
 }
 
-Result<CompoundLookup, converter::ConvertError> lookup_compound_properties(const PubChemClient& client,
-                                                                           std::string_view cas) {
-    if (!validator::is_valid_cas(cas)) return fail(lookup_error("Invalid CAS number: " + std::string(cas)));
+namespace {
 
-    // A valid CAS text holds only digits and hyphens, so it goes into the path as it is.
-    const std::string path =
-        "/rest/pug/compound/name/" + std::string(cas) + "/property/IUPACName,MolecularFormula,CID/JSON";
+using Lookup = Result<CompoundLookup, converter::ConvertError>;
+using Answer = Result<PubChemClient::Answer, PubChemClient::TransportError>;
 
-    auto answer = client.get(path);
-    if (!answer && answer.error().kind == PubChemClient::TransportError::Kind::Send)
-        return fail(lookup_error("PubChem request failed: " + answer.error().text));
-    if (answer && answer->status == 429) {
-        pause(client.settings().pause_before_retry);
-        answer = client.get(path);
-        if (!answer && answer.error().kind == PubChemClient::TransportError::Kind::Send)
-            return fail(lookup_error("PubChem request failed (retry): " + answer.error().text));
-    }
+// A valid CAS text holds only digits and hyphens, so it goes into the path as it is.
+std::string property_path(std::string_view cas) {
+    return "/rest/pug/compound/name/" + std::string(cas) + "/property/IUPACName,MolecularFormula,CID/JSON";
+}
+
+// The outcome of the answer that counts, after any repeat.
+Lookup read_lookup_answer(Answer answer) {
     if (!answer) return fail(lookup_error("PubChem JSON parse failed: " + answer.error().text));
 
     const long status = answer->status;
@@ -217,6 +215,79 @@ Result<CompoundLookup, converter::ConvertError> lookup_compound_properties(const
     return found;
 }
 
+// The first request of a lookup: its outcome, or nothing when PubChem answered 429 and the
+// request goes out once more after the pause.
+std::optional<Lookup> first_request(const PubChemClient& client, std::string_view cas) {
+    if (!validator::is_valid_cas(cas)) return Lookup(fail(lookup_error("Invalid CAS number: " + std::string(cas))));
+    auto answer = client.get(property_path(cas));
+    if (!answer && answer.error().kind == PubChemClient::TransportError::Kind::Send)
+        return Lookup(fail(lookup_error("PubChem request failed: " + answer.error().text)));
+    if (answer && answer->status == 429) return std::nullopt;
+    return read_lookup_answer(std::move(answer));
+}
+
+// The one repeat after a 429: its answer replaces the first.
+Lookup second_request(const PubChemClient& client, std::string_view cas) {
+    auto answer = client.get(property_path(cas));
+    if (!answer && answer.error().kind == PubChemClient::TransportError::Kind::Send)
+        return fail(lookup_error("PubChem request failed (retry): " + answer.error().text));
+    return read_lookup_answer(std::move(answer));
+}
+
+// Runs step(chain) as a blocking task, once `delay` has passed when one is given; what the step
+// throws ends the chain.
+template <class Chain, class Step>
+void run_step(const std::shared_ptr<Chain>& chain, Step step,
+              std::optional<std::chrono::milliseconds> delay = std::nullopt) {
+    auto job = [chain, step = std::move(step)] {
+        try {
+            step(chain);
+        } catch (...) {
+            chain->end.complete_with_current_exception();
+        }
+    };
+    if (delay) {
+        chain->rt.post_blocking_after(*delay, std::move(job));
+    } else {
+        chain->rt.post_blocking(std::move(job));
+    }
+}
+
+// One lookup of `cas` as steps of `chain`, called on a blocking thread: the first request at once;
+// after a 429 the repeat, on a timer of the retry pause. `done(chain, outcome)` carries on.
+template <class Chain, class Done>
+void look_up(const std::shared_ptr<Chain>& chain, std::string cas, Done done) {
+    std::optional<Lookup> first = first_request(*chain->client, cas);
+    if (first) return done(chain, std::move(*first));
+    run_step(
+        chain,
+        [cas = std::move(cas), done](const std::shared_ptr<Chain>& c) { done(c, second_request(*c->client, cas)); },
+        chain->client->settings().pause_before_retry);
+}
+
+// lookup_compound_properties on its own.
+struct SingleLookup {
+    SingleLookup(runtime::Runtime& r, const PubChemClient& c) : rt(r), client(&c) {}
+    runtime::Runtime& rt;
+    const PubChemClient* client;
+    runtime::ChainEnd<Lookup> end;
+};
+
+}  // namespace
+
+Result<CompoundLookup, converter::ConvertError> lookup_compound_properties(const PubChemClient& client,
+                                                                           std::string_view cas) {
+    auto chain = std::make_shared<SingleLookup>(current_runtime(), client);
+    auto future = chain->end.future();
+    run_step(chain, [cas = std::string(cas)](const std::shared_ptr<SingleLookup>& c) {
+        look_up(c, cas, [](const std::shared_ptr<SingleLookup>& done, Lookup outcome) {
+            done->end.complete(std::move(outcome));
+        });
+    });
+    chain.reset();  // the steps own it now: dropped unfinished, it reports a cancelled task
+    return runtime::wait_rethrowing(std::move(future));
+}
+
 bool names_similar(std::string_view first, std::string_view second) {
     std::set<std::string> a = word_set(first);
     std::set<std::string> b = word_set(second);
@@ -234,35 +305,89 @@ Result<std::vector<CasWarning>> enrich_composition(const model::SdsRoot& documen
     return enrich_composition(document, PubChemSettings{});
 }
 
+namespace {
+
+using Enriched = Result<std::vector<CasWarning>>;
+
+// One enrichment: its client, the CAS texts in lookup order with their entry's SDS name, and the
+// warnings so far. Its steps run one after another, so only one thread touches it at a time.
+struct Enrichment {
+    struct Item {
+        std::string cas;
+        std::string sds_name;
+    };
+    Enrichment(runtime::Runtime& r, std::unique_ptr<PubChemClient> c) : rt(r), client(std::move(c)) {}
+    runtime::Runtime& rt;
+    std::unique_ptr<PubChemClient> client;
+    std::vector<Item> items;
+    std::size_t next = 0;
+    std::vector<CasWarning> warnings;
+    runtime::ChainEnd<Enriched> end;
+};
+
+void look_up_next(const std::shared_ptr<Enrichment>& en);
+
+void record(const std::shared_ptr<Enrichment>& en, Lookup lookup) {
+    const Enrichment::Item& item = en->items[en->next];
+    const std::string& cas = item.cas;
+    const std::string& sds_name = item.sds_name;
+    if (!lookup) {
+        events::emit(events::Level::Warn, kEventTarget,
+                     "PubChem lookup error for CAS " + cas + ": " + lookup.error().to_string());
+    } else if (!lookup->found) {
+        en->warnings.emplace_back(CasWarning::NotFound{cas});
+    } else if (lookup->iupac_name && !sds_name.empty() && !names_similar(*lookup->iupac_name, sds_name)) {
+        en->warnings.emplace_back(CasWarning::NameMismatch{cas, *lookup->iupac_name, sds_name});
+    }
+    ++en->next;
+    // The pause follows every CAS text, whatever its outcome; then the next text, or the end.
+    run_step(
+        en,
+        [](const std::shared_ptr<Enrichment>& e) {
+            if (e->next < e->items.size()) {
+                look_up_next(e);
+            } else {
+                e->end.complete(std::move(e->warnings));
+            }
+        },
+        en->client->settings().pause_after_lookup);
+}
+
+void look_up_next(const std::shared_ptr<Enrichment>& en) { look_up(en, en->items[en->next].cas, &record); }
+
+}  // namespace
+
 Result<std::vector<CasWarning>> enrich_composition(const model::SdsRoot& document, const PubChemSettings& settings) {
+    return runtime::wait_rethrowing(enrich_composition_async(document, settings));
+}
+
+runtime::Future<runtime::Joined<Result<std::vector<CasWarning>>>> enrich_composition_async(
+    const model::SdsRoot& document, const PubChemSettings& settings) {
     std::unique_ptr<PubChemClient> client;
     try {
         client = std::make_unique<PubChemClient>(settings);
     } catch (const std::exception& e) {
-        return fail(std::string(e.what()));
+        runtime::Promise<runtime::Joined<Enriched>> failed;
+        failed.set(Enriched(fail(std::string(e.what()))));
+        return failed.future();
     }
 
-    std::vector<CasWarning> warnings;
-    if (!document.Composition || !document.Composition->CompositionAndConcentration) return warnings;
-
-    for (const auto& entry : *document.Composition->CompositionAndConcentration) {
-        const std::string sds_name = sds_name_of(entry);
-        const std::vector<std::string>* cas_texts = cas_texts_of(entry);
-        if (!cas_texts) continue;
-        for (const std::string& cas : *cas_texts) {
-            auto lookup = lookup_compound_properties(*client, cas);
-            if (!lookup) {
-                events::emit(events::Level::Warn, kEventTarget,
-                             "PubChem lookup error for CAS " + cas + ": " + lookup.error().to_string());
-            } else if (!lookup->found) {
-                warnings.emplace_back(CasWarning::NotFound{cas});
-            } else if (lookup->iupac_name && !sds_name.empty() && !names_similar(*lookup->iupac_name, sds_name)) {
-                warnings.emplace_back(CasWarning::NameMismatch{cas, *lookup->iupac_name, sds_name});
-            }
-            pause(settings.pause_after_lookup);
+    auto en = std::make_shared<Enrichment>(current_runtime(), std::move(client));
+    auto future = en->end.future();
+    if (document.Composition && document.Composition->CompositionAndConcentration) {
+        for (const auto& entry : *document.Composition->CompositionAndConcentration) {
+            const std::vector<std::string>* cas_texts = cas_texts_of(entry);
+            if (!cas_texts) continue;
+            const std::string sds_name = sds_name_of(entry);
+            for (const std::string& cas : *cas_texts) en->items.push_back({cas, sds_name});
         }
     }
-    return warnings;
+    if (en->items.empty()) {
+        en->end.complete(std::vector<CasWarning>{});
+    } else {
+        run_step(en, &look_up_next);
+    }
+    return future;
 }
 
 }  // namespace veltrane::enrichment

@@ -14,6 +14,7 @@
 #include "converter/error.hpp"
 #include "enrichment/cas_warning.hpp"
 #include "model/document.hpp"
+#include "runtime/runtime.hpp"
 #include "util/result.hpp"
 
 namespace veltrane::enrichment {
@@ -62,7 +63,9 @@ struct CompoundLookup {
 };
 
 // Not found (HTTP 404), found (with the IUPAC name when there is a string one), or an Extraction
-// error. A 429 answer is retried once after a pause.
+// error. A 429 answer is retried once after a pause. The requests run as blocking tasks of the
+// runtime the caller is in (the shared one outside any) and the pause is a timer of it; the
+// calling thread waits for the outcome.
 Result<CompoundLookup, converter::ConvertError> lookup_compound_properties(const PubChemClient& client,
                                                                            std::string_view cas);
 
@@ -75,8 +78,17 @@ std::string describe_status(long status);
 
 // The warnings of the composition's CAS numbers, in lookup order. Fails only when the client
 // cannot be built, with the client's error text. Blocks for at least 250 ms per CAS text (run
-// it inside the runtime).
+// it inside the runtime): it waits for enrich_composition_async.
 Result<std::vector<CasWarning>> enrich_composition(const model::SdsRoot& document);
 Result<std::vector<CasWarning>> enrich_composition(const model::SdsRoot& document, const PubChemSettings& settings);
+
+// enrich_composition without waiting. The client is built and the CAS texts are taken from the
+// document before it returns (the document need not outlive the call). The lookups run strictly
+// one after another as blocking tasks of the runtime the caller is in (the shared one outside
+// any); each lookup's pause, and the pause before a repeated 429, is a timer of that runtime whose
+// firing starts the next step, so no thread waits out a pause. A step that throws gives a
+// JoinError carrying the exception.
+runtime::Future<runtime::Joined<Result<std::vector<CasWarning>>>> enrich_composition_async(
+    const model::SdsRoot& document, const PubChemSettings& settings);
 
 }  // namespace veltrane::enrichment

@@ -1,6 +1,9 @@
 #include "runtime/runtime.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace veltrane::runtime {
@@ -9,6 +12,25 @@ namespace {
 thread_local Runtime* t_current = nullptr;
 
 bool later(const auto& a, const auto& b) { return a.deadline > b.deadline; }
+
+// The processors the calling thread may run on (its CPU affinity mask, which `taskset` and
+// cgroup cpusets restrict), at least one. The mask is read with a set large enough for the
+// machine; only when it cannot be read at all does the count of installed processors serve.
+std::size_t available_processors() {
+    for (int count = CPU_SETSIZE; count <= (1 << 20); count *= 2) {
+        cpu_set_t* set = CPU_ALLOC(count);
+        if (set == nullptr) break;
+        const std::size_t size = CPU_ALLOC_SIZE(count);
+        CPU_ZERO_S(size, set);
+        const int rc = sched_getaffinity(0, size, set);
+        const int err = errno;
+        const int allowed = rc == 0 ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (rc == 0) return std::max(1, allowed);
+        if (err != EINVAL) break;  // EINVAL: the kernel's mask is larger than this set
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 }  // namespace
 
 Runtime::ContextGuard::ContextGuard(Runtime* rt) : previous(t_current) { t_current = rt; }
@@ -18,7 +40,7 @@ Runtime* Runtime::current() { return t_current; }
 
 Runtime::Runtime(Settings settings) : settings_(settings) {
     if (settings_.worker_threads == 0) {
-        settings_.worker_threads = std::max(1u, std::thread::hardware_concurrency());
+        settings_.worker_threads = available_processors();
     }
     if (settings_.max_blocking_threads == 0) settings_.max_blocking_threads = 1;
     try {
@@ -133,13 +155,28 @@ std::size_t Runtime::blocking_thread_count() const {
 Future<Unit> Runtime::sleep(std::chrono::steady_clock::duration d) {
     Promise<Unit> p;
     auto fut = p.future();
+    arm(Timer{std::chrono::steady_clock::now() + d, [p] { p.set(Unit{}); }, true});
+    return fut;
+}
+
+void Runtime::post_blocking(std::function<void()> job) { enqueue_blocking(std::move(job)); }
+
+void Runtime::post_blocking_after(std::chrono::steady_clock::duration d, std::function<void()> job) {
+    arm(Timer{std::chrono::steady_clock::now() + d, std::move(job), false});
+}
+
+void Runtime::arm(Timer timer) {
     {
-        std::lock_guard lk(timer_mu_);
-        timers_.push_back(Timer{std::chrono::steady_clock::now() + d, p});
+        std::unique_lock lk(timer_mu_);
+        if (stopping_ && !timer.on_timer_thread) {
+            // The timer thread is gone or going: the job is dropped, outside the lock.
+            lk.unlock();
+            return;
+        }
+        timers_.push_back(std::move(timer));
         std::push_heap(timers_.begin(), timers_.end(), later<Timer, Timer>);
     }
     timer_cv_.notify_one();
-    return fut;
 }
 
 void Runtime::timer_loop() {
@@ -158,12 +195,22 @@ void Runtime::timer_loop() {
         Timer t = std::move(timers_.back());
         timers_.pop_back();
         lk.unlock();
-        t.promise.set(Unit{});
+        if (t.on_timer_thread) {
+            t.job();
+        } else {
+            enqueue_blocking(std::move(t.job));
+        }
+        t.job = nullptr;
         lk.lock();
     }
-    // Timers still pending at shutdown complete at once, so no waiter hangs.
-    for (auto& t : timers_) t.promise.set(Unit{});
+    // Sleeps still pending at shutdown complete at once, so no waiter hangs; other jobs are
+    // dropped, which tells their chains that they were cancelled.
+    auto pending = std::move(timers_);
     timers_.clear();
+    lk.unlock();
+    for (auto& t : pending) {
+        if (t.on_timer_thread) t.job();
+    }
 }
 
 Runtime& RuntimeCell::get() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -25,7 +26,13 @@ namespace veltrane::runtime {
 // A task that threw (the runtime's "panic") or was dropped before it ran.
 struct JoinError {
     std::string description;
+    // What the task threw, for a caller that waits synchronously and passes it on; empty when the
+    // task was dropped.
+    std::exception_ptr thrown{};
 };
+
+template <class T>
+using Joined = Result<T, JoinError>;
 
 namespace detail {
 
@@ -85,7 +92,57 @@ private:
 };
 
 template <class F>
-using TaskResult = Result<std::invoke_result_t<F>, JoinError>;
+using TaskResult = Joined<std::invoke_result_t<F>>;
+
+// The far end of a chain of steps that run as blocking tasks and timer-armed continuations, with
+// no thread waiting in between: it completes its future once, with the chain's result, with the
+// exception a step threw, or, when the chain is dropped unfinished (its runtime shut down), with a
+// cancelled task.
+template <class T>
+class ChainEnd {
+public:
+    ChainEnd() = default;
+    ChainEnd(const ChainEnd&) = delete;
+    ChainEnd& operator=(const ChainEnd&) = delete;
+    ~ChainEnd() {
+        if (!done_) promise_.set(fail(JoinError{"task was cancelled"}));
+    }
+
+    Future<Joined<T>> future() const { return promise_.future(); }
+    void complete(T value) { finish(Joined<T>(std::move(value))); }
+    // Called inside a catch block: completes with the exception being handled.
+    void complete_with_current_exception() {
+        std::exception_ptr thrown = std::current_exception();
+        std::string description = "task panicked";
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception& e) {
+            description += std::string(": ") + e.what();
+        } catch (...) {
+        }
+        finish(fail(JoinError{std::move(description), std::move(thrown)}));
+    }
+
+private:
+    void finish(Joined<T> outcome) {
+        if (done_) return;
+        done_ = true;
+        promise_.set(std::move(outcome));
+    }
+
+    Promise<Joined<T>> promise_;
+    bool done_ = false;
+};
+
+// Waits for a chain's outcome on the calling thread: its result, or the exception a step threw,
+// rethrown; a cancelled chain throws std::runtime_error.
+template <class T>
+T wait_rethrowing(Future<Joined<T>> future) {
+    Joined<T> outcome = future.get();
+    if (outcome) return std::move(*outcome);
+    if (outcome.error().thrown) std::rethrow_exception(outcome.error().thrown);
+    throw std::runtime_error(outcome.error().description);
+}
 
 class Runtime {
 public:
@@ -114,6 +171,15 @@ public:
 
     // A future that completes after d.
     Future<Unit> sleep(std::chrono::steady_clock::duration d);
+
+    // Runs job on the blocking pool, with no future: a step of a chain that reports through its
+    // own ChainEnd. The job must not throw.
+    void post_blocking(std::function<void()> job);
+
+    // Arms a timer: once d has passed, the timer thread hands job to the blocking pool. No thread
+    // waits in the meantime. A job still pending when the runtime shuts down is destroyed without
+    // running. The job must not throw.
+    void post_blocking_after(std::chrono::steady_clock::duration d, std::function<void()> job);
 
     // Runs the body on the calling thread inside this runtime's context and returns its output.
     template <class F>
@@ -188,8 +254,13 @@ private:
 
     struct Timer {
         std::chrono::steady_clock::time_point deadline;
-        Promise<Unit> promise;
+        std::function<void()> job;
+        // A sleep's job only completes its promise: it runs on the timer thread, and at shutdown
+        // too, so no waiter hangs. Every other job goes to the blocking pool.
+        bool on_timer_thread = false;
     };
+    void arm(Timer timer);
+
     std::mutex timer_mu_;
     std::condition_variable timer_cv_;
     std::vector<Timer> timers_;  // a min-heap on deadline

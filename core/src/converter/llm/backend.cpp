@@ -83,31 +83,49 @@ http::HeaderList request_headers(const LlmBackend& b) {
 
 std::atomic<RetryPause> g_pause_override{nullptr};
 
-// Waits on the timer of the runtime the caller runs in (the shared one outside any).
-void pause(std::chrono::seconds d) {
-    if (RetryPause p = g_pause_override.load()) return p(d);
-    runtime::Runtime* rt = runtime::Runtime::current();
-    (rt ? *rt : runtime::shared_runtime()).sleep(d).get();
+// How long the timer before the next attempt runs: the pause, or nothing when a test records it.
+std::chrono::steady_clock::duration timer_for(std::chrono::seconds pause) {
+    if (RetryPause p = g_pause_override.load()) {
+        p(pause);
+        return std::chrono::steady_clock::duration::zero();
+    }
+    return pause;
 }
 
-// Sends the request, repeating it after 2, 4 and 8 seconds while the service answers 429 or 529.
-Result<http::ModelResponse, ConvertError> send_with_retry(const LlmBackend& b, const http::HeaderList& headers,
-                                                          const std::string& body) {
-    if (!b.client) return fail(ConvertError::http("builder error: the backend has no HTTP client"));
-    for (int attempt = 0;;) {
-        auto r = b.client->post(b.endpoint_url, headers, body);
-        if (!r) return fail(ConvertError::http(std::move(r.error())));
+LlmAnswer read_answer(const LlmBackend& backend, http::ModelResponse& resp);
+
+// One request with its repeats: each attempt runs as a blocking task; after a 429 or 529 a timer
+// starts the next one, after 2, 4 and 8 seconds. The final answer completes `end`.
+struct Exchange {
+    Exchange(runtime::Runtime& r, const LlmBackend& b, std::string_view system_prompt, std::string_view user_prompt)
+        : rt(r), backend(b), headers(request_headers(b)), body(request_body(b, system_prompt, user_prompt)) {}
+
+    runtime::Runtime& rt;
+    const LlmBackend backend;
+    const http::HeaderList headers;
+    const std::string body;  // the same bytes for every attempt
+    int attempt = 0;
+    runtime::ChainEnd<LlmAnswer> end;
+};
+
+void run_attempt(const std::shared_ptr<Exchange>& ex) {
+    try {
+        auto r = ex->backend.client->post(ex->backend.endpoint_url, ex->headers, ex->body);
+        if (!r) return ex->end.complete(fail(ConvertError::http(std::move(r.error()))));
         const long status = r->status;
-        if ((status == 429 || status == 529) && attempt < kMaxRepeats) {
-            ++attempt;
+        if ((status == 429 || status == 529) && ex->attempt < kMaxRepeats) {
+            const int attempt = ++ex->attempt;
             const long secs = 1L << attempt;
             emit_event(events::Level::Warn, "HTTP " + std::to_string(status) + " (attempt " + std::to_string(attempt) +
                                                 "/" + std::to_string(kMaxRepeats) + "), retrying in " +
                                                 std::to_string(secs) + "s");
-            pause(std::chrono::seconds(secs));
-            continue;
+            // The answer is dropped unread; this thread is free again while the timer runs.
+            ex->rt.post_blocking_after(timer_for(std::chrono::seconds(secs)), [ex] { run_attempt(ex); });
+            return;
         }
-        return std::move(*r);
+        ex->end.complete(read_answer(ex->backend, *r));
+    } catch (...) {
+        ex->end.complete_with_current_exception();
     }
 }
 
@@ -158,14 +176,30 @@ LlmBackend backend_for_endpoint(LlmBackend::Kind kind, std::string endpoint_url,
     return b;
 }
 
-Result<std::string, ConvertError> send_llm_request(const LlmBackend& backend, std::string_view system_prompt,
-                                                   std::string_view user_prompt) {
-    const std::string body = request_body(backend, system_prompt, user_prompt);
-    const http::HeaderList headers = request_headers(backend);
-    auto sent = send_with_retry(backend, headers, body);
-    if (!sent) return fail(std::move(sent.error()));
-    http::ModelResponse& resp = *sent;
+runtime::Future<runtime::Joined<LlmAnswer>> send_llm_request_async(const LlmBackend& backend,
+                                                                   std::string_view system_prompt,
+                                                                   std::string_view user_prompt) {
+    runtime::Runtime* current = runtime::Runtime::current();
+    runtime::Runtime& rt = current ? *current : runtime::shared_runtime();
+    auto ex = std::make_shared<Exchange>(rt, backend, system_prompt, user_prompt);
+    auto future = ex->end.future();
+    if (!backend.client) {
+        ex->end.complete(fail(ConvertError::http("builder error: the backend has no HTTP client")));
+        return future;
+    }
+    rt.post_blocking([ex] { run_attempt(ex); });
+    return future;
+}
 
+LlmAnswer send_llm_request(const LlmBackend& backend, std::string_view system_prompt, std::string_view user_prompt) {
+    return runtime::wait_rethrowing(send_llm_request_async(backend, system_prompt, user_prompt));
+}
+
+namespace {
+
+// The final answer of an exchange: the error for a status outside 2xx, else the answer text at
+// the style's path.
+LlmAnswer read_answer(const LlmBackend& backend, http::ModelResponse& resp) {
     if (resp.status < 200 || resp.status > 299) {
         std::string text = resp.body_error ? "<body read error: " + *resp.body_error + ">"
                                            : extractor::decode_utf8_lossy(resp.body);
@@ -204,5 +238,7 @@ Result<std::string, ConvertError> send_llm_request(const LlmBackend& backend, st
     if (text == nullptr || !text->is_string()) return fail(ConvertError(ConvertError::LlmParse{"missing content[0].text"}));
     return text->get<std::string>();
 }
+
+}  // namespace
 
 }  // namespace veltrane::llm

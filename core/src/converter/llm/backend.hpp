@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "converter/error.hpp"
+#include "runtime/runtime.hpp"
 #include "util/events.hpp"
 #include "util/result.hpp"
 
@@ -49,14 +50,26 @@ LlmBackend backend_from_name(std::string_view name, std::string api_key, std::st
 LlmBackend backend_for_endpoint(LlmBackend::Kind kind, std::string endpoint_url, std::string api_key,
                                 std::string model, std::uint32_t max_tokens);
 
-// Sends one system-plus-user prompt and returns the answer text, repeating on 429 and 529 with
-// pauses on the runtime's timer. Blocks the calling thread until the answer is in; callers run
-// it inside a runtime (block_on or a task), and two calls may run at once on one backend.
-Result<std::string, converter::ConvertError> send_llm_request(const LlmBackend& backend,
-                                                              std::string_view system_prompt,
-                                                              std::string_view user_prompt);
+using LlmAnswer = Result<std::string, converter::ConvertError>;
 
-// Test seam: replaces the timer wait between repeats (nullptr restores the runtime's timer).
+// Sends one system-plus-user prompt without waiting; the future gets the answer text or the
+// error. Each attempt runs as a blocking task of the runtime the caller is in (the shared one
+// outside any); a 429 or 529 emits its WARN event and arms a timer of that runtime whose firing
+// starts the next attempt, so no thread waits out a pause. The body is built before it returns
+// and the backend is copied: neither the prompts nor the backend need outlive the call. An
+// attempt that throws gives a JoinError carrying the exception.
+runtime::Future<runtime::Joined<LlmAnswer>> send_llm_request_async(const LlmBackend& backend,
+                                                                   std::string_view system_prompt,
+                                                                   std::string_view user_prompt);
+
+// send_llm_request_async, waited for: returns the answer text or the error, and passes on what an
+// attempt threw. Blocks the calling thread (the body's own, as in block_on, or a task's) until
+// the answer is in; two calls may run at once on one backend.
+LlmAnswer send_llm_request(const LlmBackend& backend, std::string_view system_prompt,
+                           std::string_view user_prompt);
+
+// Test seam: called with each pause between repeats in place of waiting it; the next attempt then
+// follows on a timer of no length (nullptr restores the real pauses).
 using RetryPause = void (*)(std::chrono::seconds);
 void set_retry_pause_for_tests(RetryPause pause);
 

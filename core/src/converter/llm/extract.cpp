@@ -22,11 +22,14 @@ bool has_key(const Keys& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-using RequestTask = runtime::Future<runtime::TaskResult<std::function<RequestResult()>>>;
+// A request whose attempt threw is a fault of the program, not of the service.
+RequestResult joined_result(runtime::Joined<RequestResult> joined) {
+    if (!joined) throw std::runtime_error("model request task failed: " + joined.error().description);
+    return std::move(*joined);
+}
 
-// The results of both tasks, waited for together: neither task may outlive the prompts it reads. A
-// task that threw is a fault of the program, not of the service.
-std::pair<RequestResult, RequestResult> join_group_requests(RequestTask& a, RequestTask& b) {
+// The results of both requests, waited for together.
+std::pair<RequestResult, RequestResult> join_group_requests(RequestFuture& a, RequestFuture& b) {
     auto joined_a = a.get();
     auto joined_b = b.get();
     if (!joined_a) throw std::runtime_error("model request task failed: " + joined_a.error().description);
@@ -82,7 +85,7 @@ std::vector<std::string> format_skipped_section_warnings(const std::vector<std::
 Result<SectionExtraction, converter::ConvertError> extract_section_groups(
     std::string_view text, const LlmBackend& backend, std::optional<converter::SourceLanguage> language,
     std::optional<converter::TargetCountry> country) {
-    return extract_section_groups_with(&send_llm_request, text, backend, language, country);
+    return extract_section_groups_with(&send_llm_request_async, text, backend, language, country);
 }
 
 Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
@@ -94,23 +97,16 @@ Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
     const std::string prompt_a = build_group_prompt(hint, join_section_keys(GROUP_A_SECTIONS), document);
     const std::string prompt_b = build_group_prompt(hint, join_section_keys(GROUP_B_SECTIONS), document);
 
-    // Both requests run to completion, each with its own retries, whatever the other's outcome.
-    // Each waits on its connection and its pauses with a thread held, so both go to the blocking
-    // pool, which grows for them: on the worker threads a runtime with one worker would send them
-    // one after the other.
-    runtime::Runtime* current = runtime::Runtime::current();
-    runtime::Runtime& rt = current ? *current : runtime::shared_runtime();
-    auto request = [&](const std::string& user_prompt) {
-        return std::function<RequestResult()>([&rt, &send, &backend, &system_prompt, &user_prompt] {
-            return rt.block_on([&] { return send(backend, system_prompt, user_prompt); });
-        });
-    };
-    auto future_a = rt.spawn_blocking(request(prompt_a));
-    RequestTask future_b;
+    // Both requests run to completion, each with its own repeats, whatever the other's outcome.
+    // An attempt holds a blocking thread only while its request is on the wire; the pauses between
+    // attempts are timers, so a pause in one request never holds up the other. This thread only
+    // waits for the two results.
+    auto future_a = send(backend, system_prompt, prompt_a);
+    RequestFuture future_b;
     try {
-        future_b = rt.spawn_blocking(request(prompt_b));
+        future_b = send(backend, system_prompt, prompt_b);
     } catch (...) {
-        (void)future_a.get();  // the task reads the prompts: let it finish first
+        (void)future_a.get();  // the call ends only once every request it started has finished
         throw;
     }
     auto [answer_a, answer_b] = join_group_requests(future_a, future_b);
@@ -137,7 +133,7 @@ Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
         const std::string keys = join_section_keys(skipped);
         warn("Retrying " + std::to_string(skipped.size()) + " skipped sections: " + keys);
         const std::string prompt_retry = build_retry_prompt(hint, keys, document);
-        auto retry = rt.block_on([&] { return send(backend, system_prompt, prompt_retry); });
+        auto retry = joined_result(send(backend, system_prompt, prompt_retry).get());
         if (!retry) {
             warn("LLM retry call failed: " + retry.error().to_string());
         } else {

@@ -39,17 +39,19 @@ struct SectionExtraction {
     std::vector<std::string> warnings;
 };
 
-// Runs inside the runtime (block_on or a task); the two group requests run as two tasks of the
-// runtime the caller is in. `language` is the caller's option unchanged (absent: the model detects
-// it); `country` is the resolved target country.
+// Runs inside the runtime (block_on or a task): the two group requests and the retry are
+// asynchronous requests on the runtime the caller is in, and the calling thread waits for their
+// results. `language` is the caller's option unchanged (absent: the model detects it); `country`
+// is the resolved target country.
 Result<SectionExtraction, converter::ConvertError> extract_section_groups(
     std::string_view text, const LlmBackend& backend, std::optional<converter::SourceLanguage> language,
     std::optional<converter::TargetCountry> country);
 
-// How one model request is sent: send_llm_request, or (in tests) a function that routes each
-// prompt to a server of its own.
-using RequestSender = std::function<Result<std::string, converter::ConvertError>(
-    const LlmBackend& backend, std::string_view system_prompt, std::string_view user_prompt)>;
+// How one model request is started: send_llm_request_async, or (in tests) a function that routes
+// each prompt to a server of its own. What runs after it returns must not read the prompts.
+using RequestFuture = runtime::Future<runtime::Joined<LlmAnswer>>;
+using RequestSender = std::function<RequestFuture(const LlmBackend& backend, std::string_view system_prompt,
+                                                  std::string_view user_prompt)>;
 
 // extract_section_groups with its requests sent through `send`.
 Result<SectionExtraction, converter::ConvertError> extract_section_groups_with(
