@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <gumbo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "converter/extractor/extractor.hpp"
 #include "converter/extractor/html.hpp"
+#include "scratch_dir.hpp"
 
+using veltrane::extractor::extract_document_text;
+using veltrane::extractor::html_as_parsed;
 using veltrane::extractor::html_to_text;
 
 namespace {
@@ -180,4 +186,132 @@ TEST(Html, UnclosedFormattingElementsTakeLittleTime) {
     EXPECT_NE(text.find("w5999 "), std::string::npos);
     // A page with a few unclosed formatting elements is parsed as it stands.
     EXPECT_EQ(html_to_text("<p><b>bold<i>both</p><p>still</p>"), "\nbold both \nstill \n");
+}
+
+namespace {
+
+// n copies of the pattern, with every '#' in it replaced by the copy's number.
+std::string numbered(const std::string& pattern, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        for (char c : pattern) {
+            if (c == '#') {
+                out += std::to_string(i);
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+// The nodes of the tree the parser builds for a page: every element the tree builder creates,
+// copies of reopened formatting elements included, so the count follows the parser's work.
+std::size_t parsed_nodes(const std::string& page) {
+    GumboOutput* output = gumbo_parse(page.c_str());
+    std::size_t nodes = 0;
+    std::vector<const GumboNode*> todo{output->root};
+    while (!todo.empty()) {
+        const GumboNode* n = todo.back();
+        todo.pop_back();
+        ++nodes;
+        if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) {
+            for (unsigned i = 0; i < n->v.element.children.length; ++i) {
+                todo.push_back(static_cast<const GumboNode*>(n->v.element.children.data[i]));
+            }
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return nodes;
+}
+
+struct BoundaryCase {
+    const char* name;
+    std::string html;
+    std::string text;
+    enum { AsWritten, Bounded, EitherWay } parsed;  // whether the page reaches the parser unchanged
+};
+
+}  // namespace
+
+// An a start tag closes the a before it, and a nobr start tag the nobr before it, so pages of
+// anchors keep one formatting element open and reach the parser as written. Where a page does
+// run into the bound, the tags left out still part the text around them.
+TEST(Html, AnchorsAndNobrKeepTheSpaceAfterEachTextNode) {
+    const std::string words = numbered("w# ", 60);
+    const BoundaryCase cases[] = {
+        {"anchors_in_a_paragraph", "<body><p>" + numbered("<a name=a#/>w#", 60) + "</p><p>Flash<b>point</b></p>",
+         "\n" + words + "\nFlash point \n", BoundaryCase::AsWritten},
+        {"anchors_in_headings",
+         "<body>" + numbered("<h2><a name=s#/>Section #</h2><p>one<p>two<p>three<div>four</div>", 60) +
+             "<p>Flash<a name=end/>point",
+         "\n" + numbered("Section # \none \ntwo \nthree \nfour \n", 60) + "Flash point \n", BoundaryCase::AsWritten},
+        {"nobr_in_a_row", "<body><p>" + numbered("<nobr class=n#>w#", 60) + "<p>Flash<b>point</b>",
+         "\n" + words + "\nFlash point \n", BoundaryCase::AsWritten},
+        {"anchors_in_one_cell", "<body><table><tr><td>" + numbered("<a name=a#/>w#", 60) + " Flash<a name=z/>point</table>",
+         words + "Flash point\n", BoundaryCase::AsWritten},
+        // Each cell's anchors go with the cell; where the scan does not follow that and leaves
+        // anchors out, the text reads as the parser's own all the same.
+        {"anchors_in_many_cells", "<body><table>" + numbered("<tr><td><a name=r#/>Flash<a name=p#/>point<td>v#", 60) + "</table>",
+         numbered("Flash point\tv#\n", 60), BoundaryCase::EitherWay},
+        {"anchors_past_the_bound", "<body><p>" + numbered("<b class=b#>", 40) + numbered("<a name=a#/>w#", 60) + " Flash<a name=z/>point",
+         "\n" + words + "Flash point \n", BoundaryCase::Bounded},
+        {"unclosed_bold_past_the_bound", "<body><p>" + numbered("<b class=b#>w#", 60) + "<p>Flash<b>point</b>",
+         "\n" + words + "\nFlash point \n", BoundaryCase::Bounded},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(html_to_text(c.html), c.text) << c.name;
+        if (c.parsed != BoundaryCase::EitherWay) {
+            EXPECT_EQ(html_as_parsed(c.html) == c.html, c.parsed == BoundaryCase::AsWritten) << c.name;
+        }
+    }
+}
+
+// Where the tree builder keeps the earlier nobr on its list (eight special elements opened after
+// it are still open, so the adoption agency gives up and leaves a copy; or a table ends its scope),
+// the new one does not take its place, and the open formatting elements stay bounded: unbounded,
+// every paragraph below reopens all 100 of them. The work is counted as the elements the parser
+// creates for each trailing paragraph: the paragraph, its text and at most 32 reopened elements.
+TEST(Html, FormattingElementsThatStayOpenAreStillBounded) {
+    const std::string eight_divs = repeat("<div>", 8), closing = repeat("</div>", 1000);
+    struct Case {
+        const char* name;
+        std::string setup;
+    };
+    const int n = 100;
+    const Case cases[] = {
+        {"nobr_under_eight_blocks", numbered("<nobr class=n#>x" + eight_divs, n) + closing},
+        {"a_under_eight_blocks", numbered("<a class=n#>x" + eight_divs, n) + closing},
+        {"nobr_past_a_table", numbered("<p><nobr class=n#><table><nobr class=m#>x</table>y#</p>", n)},
+        {"nobr_past_a_caption", numbered("<p><nobr class=n#><table><caption><nobr class=m#>x</table>y#</p>", n)},
+        {"a_past_a_marker", numbered("<p><a class=n#><object><a class=m#>x</object>y#</p>", n)},
+        {"unclosed_bold", numbered("<p><b class=c#>y#</p>", n)},
+        {"anchors_in_paragraphs", numbered("<p><a class=c#>y#</p>", n)},
+    };
+    const int blocks = 200;
+    for (const auto& c : cases) {
+        const std::string page = "<body>" + c.setup;
+        const std::size_t before = parsed_nodes(html_as_parsed(page));
+        const std::size_t after = parsed_nodes(html_as_parsed(page + repeat("<p>z", blocks)));
+        EXPECT_LE(after - before, std::size_t{blocks} * (2 + 32)) << c.name;
+        EXPECT_NE(html_to_text(page + "<p>z").find("z "), std::string::npos) << c.name;
+    }
+}
+
+// A leading byte-order mark is the encoding's signature, not text, in an HTML file and in a page.
+TEST(Html, LeadingByteOrderMarkIsNoText) {
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(html_to_text(bom + "<p>Flash point</p>"), "\nFlash point \n");
+    EXPECT_EQ(html_to_text(bom + "Intro<p>Body</p>"), "Intro \nBody \n");
+    EXPECT_EQ(html_as_parsed(bom + "<p>x</p>"), "<p>x</p>");
+    // Only the first character of the page is the signature.
+    EXPECT_EQ(html_to_text("<p>a" + bom + "b</p>"), "\na" + bom + "b \n");
+    EXPECT_EQ(html_to_text(bom + bom + "<p>x</p>"), bom + " \nx \n");
+
+    test_util::ScratchDir dir;
+    const auto with_mark = extract_document_text(dir.write("sds.html", bom + "<h1>SDS</h1><p>Acetone</p>"), 80000);
+    const auto without = extract_document_text(dir.write("plain.html", "<h1>SDS</h1><p>Acetone</p>"), 80000);
+    ASSERT_TRUE(with_mark && without);
+    EXPECT_EQ(*with_mark, *without);
+    EXPECT_EQ(with_mark->find(bom), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -252,7 +253,9 @@ constexpr std::size_t kMaxNesting = 512;
 
 struct OpenElement {
     GumboTag tag;
-    std::string name;  // lower-case, only for tags the parser does not know
+    std::string name;         // lower-case, only for tags the parser does not know
+    std::uint32_t specials;   // special elements open up to and including this one
+    std::uint32_t scopes;     // elements that bound a scope, likewise
 };
 
 bool tag_in(GumboTag t, std::initializer_list<GumboTag> set) {
@@ -399,10 +402,21 @@ std::size_t raw_text_end(std::string_view html, std::size_t from, std::string_vi
     return html.size();
 }
 
+// The elements that bound the scope in which the tree builder looks for an open element.
+bool bounds_scope(GumboTag t) {
+    return tag_in(t, {GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD,
+                      GUMBO_TAG_TH, GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_TEMPLATE, GUMBO_TAG_MI,
+                      GUMBO_TAG_MO, GUMBO_TAG_MN, GUMBO_TAG_MS, GUMBO_TAG_MTEXT, GUMBO_TAG_ANNOTATION_XML,
+                      GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC, GUMBO_TAG_TITLE});
+}
+
 // The open elements of the scan, with a count per tag so that a tag whose element is not open
 // costs no walk through the stack.
 class OpenElements {
 public:
+    // Elements whose low-water mark is followed: the latest a and the latest nobr.
+    static constexpr std::size_t kWatches = 2;
+
     OpenElements() : count_(GUMBO_TAG_LAST + 1, 0) {}
     std::size_t size() const { return open_.size(); }
     bool any(GumboTag t) const { return count_[t] > 0; }
@@ -410,13 +424,23 @@ public:
     GumboTag top() const { return open_.empty() ? GUMBO_TAG_LAST : open_.back().tag; }
     void push(GumboTag t, std::string name) {
         ++count_[t];
-        open_.push_back({t, std::move(name)});
+        const std::uint32_t specials = (open_.empty() ? 0 : open_.back().specials) + (is_special(t) ? 1 : 0);
+        const std::uint32_t scopes = (open_.empty() ? 0 : open_.back().scopes) + (bounds_scope(t) ? 1 : 0);
+        open_.push_back({t, std::move(name), specials, scopes});
     }
     // Closes open[k] and everything above it.
     void pop_to(std::size_t k) {
         for (std::size_t j = k; j < open_.size(); ++j) --count_[open_[j].tag];
         open_.resize(k);
+        for (std::size_t& w : low_) w = std::min(w, k);
     }
+    // Starts following the element on top: from now on every element open at a position from
+    // low(w) upwards was opened after it (or is the element itself).
+    void watch_top(std::size_t w) { low_[w] = open_.size() - 1; }
+    std::size_t low(std::size_t w) const { return low_[w]; }
+    // The special and the scope-bounding elements open at positions from k upwards.
+    std::uint32_t specials_from(std::size_t k) const { return specials_at(open_.size()) - specials_at(k); }
+    std::uint32_t scopes_from(std::size_t k) const { return scopes_at(open_.size()) - scopes_at(k); }
     // Closes the nearest open element of the targets, unless a boundary comes first.
     void close_nearest(std::initializer_list<GumboTag> targets, std::initializer_list<GumboTag> boundaries) {
         close_nearest_unless(targets, [&](GumboTag t) { return tag_in(t, boundaries); });
@@ -446,12 +470,17 @@ public:
     }
 
 private:
+    std::uint32_t specials_at(std::size_t k) const { return k == 0 ? 0 : open_[std::min(k, open_.size()) - 1].specials; }
+    std::uint32_t scopes_at(std::size_t k) const { return k == 0 ? 0 : open_[std::min(k, open_.size()) - 1].scopes; }
+
     std::vector<OpenElement> open_;
     std::vector<std::uint32_t> count_;
+    std::size_t low_[kWatches] = {0, 0};
 };
 
-// The HTML with the start and end tags beyond the nesting bound removed, or nothing when the page
-// stays within it.
+// The HTML with the start and end tags beyond the nesting bound replaced by empty comments, or
+// nothing when the page stays within it. A tag splits the text around it into two text nodes, and
+// so does a comment: the text keeps the one space after each text node.
 // Formatting elements (b, i, a, font, ...) left open stay on the tree builder's list of active
 // formatting elements, and every new block reopens all of them: a page of unclosed b elements
 // with different attributes costs the square of their number. At most this many are kept open at
@@ -464,6 +493,16 @@ bool is_formatting_tag(GumboTag t) {
                       GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U});
 }
 
+// A new a start tag makes the tree builder run the adoption agency on the a before it and drop
+// that one from the list of active formatting elements; a nobr start tag does the same with a nobr
+// in scope. Anchors in a row (<a name=x/> is an open a: the slash means nothing there) so keep one
+// formatting element open, not one each. The scan takes the earlier one as dropped only where that
+// surely happens: fewer than 8 special elements opened after it are still open (the adoption
+// agency gives up after 8 of them and leaves a copy on the list), and no element opened after it
+// that bounds the scope (a cell, caption, object, table, ...) is still open, so no marker on the
+// list hides the earlier one and a nobr is still in scope.
+constexpr std::uint32_t kAdoptionAgencyRounds = 8;
+
 std::optional<std::string> bound_nesting(std::string_view html) {
     OpenElements open;
     std::vector<std::pair<std::size_t, std::size_t>> cut;  // byte ranges of the tags left out
@@ -473,6 +512,8 @@ std::optional<std::string> bound_nesting(std::string_view html) {
     // Formatting elements started and not yet ended by their own end tag, by tag and in all.
     std::vector<std::uint32_t> formatting_open(GUMBO_TAG_LAST + 1, 0);
     std::uint32_t formatting_total = 0;
+    // Whether the latest a, and the latest nobr, is counted and not ended since.
+    bool latest_counted[OpenElements::kWatches] = {false, false};
     const auto scope = {GUMBO_TAG_TABLE,   GUMBO_TAG_TD,     GUMBO_TAG_TH,       GUMBO_TAG_CAPTION,
                         GUMBO_TAG_BUTTON,  GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT,  GUMBO_TAG_APPLET,
                         GUMBO_TAG_TEMPLATE, GUMBO_TAG_MI,     GUMBO_TAG_MO,      GUMBO_TAG_MN,
@@ -539,6 +580,8 @@ std::optional<std::string> bound_nesting(std::string_view html) {
                 --formatting_open[tag];
                 --formatting_total;
             }
+            if (tag == GUMBO_TAG_A) latest_counted[0] = false;
+            if (tag == GUMBO_TAG_NOBR) latest_counted[1] = false;
             open.close(tag, name);
             continue;
         }
@@ -557,6 +600,14 @@ std::optional<std::string> bound_nesting(std::string_view html) {
         const bool table_part = tag_in(tag, {GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_TR, GUMBO_TAG_TBODY,
                                              GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT, GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP});
         if (table_part && !open.any(GUMBO_TAG_TABLE) && !open.any(GUMBO_TAG_TEMPLATE)) continue;  // ignored there
+
+        const bool formatting = open.foreign() == 0 && is_formatting_tag(tag);
+        const std::size_t watch = tag == GUMBO_TAG_A ? 0 : 1;
+        const bool replaces = formatting && (tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR) && formatting_open[tag] > 0 &&
+                              latest_counted[watch] && open.specials_from(open.low(watch)) < kAdoptionAgencyRounds &&
+                              open.scopes_from(open.low(watch)) == 0;
+        const bool over_formatting =
+            formatting && formatting_total - (replaces ? 1 : 0) >= kMaxOpenFormatting;
         // Inside svg or math most start tags nest as foreign elements and close nothing.
         if (open.foreign() == 0) {
             const auto list_boundary = [](GumboTag t) {
@@ -579,7 +630,10 @@ std::optional<std::string> bound_nesting(std::string_view html) {
             }
             // An a or nobr element with a block inside it is not simply closed by the next one (the
             // tree builder moves elements around then); only the plain case is followed.
-            if (tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR) open.close_nearest_unless({tag}, is_special);
+            // A tag left out closes nothing: the tree builder never sees it.
+            if ((tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR) && !over_formatting) {
+                open.close_nearest_unless({tag}, is_special);
+            }
             if (tag == GUMBO_TAG_BUTTON) open.close_nearest({tag}, scope);
             if (is_heading(tag) && is_heading(open.top())) open.pop_to(open.size() - 1);
             if (tag == GUMBO_TAG_OPTION || tag == GUMBO_TAG_OPTGROUP) {
@@ -588,8 +642,7 @@ std::optional<std::string> bound_nesting(std::string_view html) {
             }
         }
 
-        const bool formatting = open.foreign() == 0 && is_formatting_tag(tag);
-        if (open.size() >= kMaxNesting || (formatting && formatting_total >= kMaxOpenFormatting)) {
+        if (open.size() >= kMaxNesting || over_formatting) {
             cut.emplace_back(lt, end);
             if (tag == GUMBO_TAG_UNKNOWN) {
                 ++left_out_unknown[name];
@@ -598,11 +651,15 @@ std::optional<std::string> bound_nesting(std::string_view html) {
             }
             continue;
         }
-        if (formatting) {
+        if (formatting && !replaces) {  // a replacing element takes the count of the one it drops
             ++formatting_open[tag];
             ++formatting_total;
         }
         open.push(tag, std::move(name));
+        if (formatting && (tag == GUMBO_TAG_A || tag == GUMBO_TAG_NOBR)) {
+            latest_counted[watch] = true;
+            open.watch_top(watch);
+        }
     }
 
     if (cut.empty()) return std::nullopt;
@@ -611,6 +668,7 @@ std::optional<std::string> bound_nesting(std::string_view html) {
     std::size_t pos = 0;
     for (const auto& [from, to] : cut) {
         out.append(html.substr(pos, from - pos));
+        out.append("<!---->");
         pos = to;
     }
     out.append(html.substr(pos));
@@ -636,9 +694,23 @@ struct TrackedHeap {
     }
 };
 
+// A leading byte-order mark is the encoding's signature, not text.
+std::string_view without_byte_order_mark(std::string_view html) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (html.substr(0, kByteOrderMark.size()) == kByteOrderMark) html.remove_prefix(kByteOrderMark.size());
+    return html;
+}
+
 }  // namespace
 
+std::string html_as_parsed(std::string_view html) {
+    html = without_byte_order_mark(html);
+    std::optional<std::string> bounded = bound_nesting(html);
+    return bounded ? std::move(*bounded) : std::string(html);
+}
+
 std::string html_to_text(std::string_view html) {
+    html = without_byte_order_mark(html);
     const Selectors& sel = selectors();
     TrackedHeap heap;
     GumboOptions options = kGumboDefaultOptions;

@@ -11,4 +11,9 @@ namespace veltrane::extractor {
 // Never fails; a page without a body element (a frameset page) gives the empty text.
 std::string html_to_text(std::string_view html);
 
+// The page as html_to_text hands it to the HTML parser: without a leading byte-order mark, and
+// with the tags beyond the nesting bound (at most 512 open elements, at most 32 open formatting
+// elements) replaced by empty comments.
+std::string html_as_parsed(std::string_view html);
+
 }  // namespace veltrane::extractor
