@@ -63,6 +63,84 @@ TEST(Docx, ParagraphsAndTables) {
     EXPECT_EQ(*cleaned, "Section 1\n\nAcetone\tx\nName\tCAS\nAcetone\t67-64-1\nAfter\n");
 }
 
+TEST(Docx, BlankTextPiecesKeptIndentationIgnored) {
+    ScratchDir dir;
+    // Pretty-printed: the indentation between elements is not text, the blank w:t pieces are.
+    const std::string body =
+        "\n  <w:p>\n    <w:r><w:t>Hello</w:t></w:r>\n    <w:r><w:t xml:space=\"preserve\"> </w:t></w:r>\n"
+        "    <w:r>\n      <w:t>World</w:t>\n    </w:r>\n  </w:p>\n"
+        "  <w:tbl>\n    <w:tr>\n"
+        "      <w:tc>\n        <w:p><w:r><w:t>a</w:t></w:r></w:p>\n      </w:tc>\n"
+        "      <w:tc>\n        <w:p><w:r><w:t xml:space=\"preserve\"> </w:t></w:r></w:p>\n      </w:tc>\n"
+        "      <w:tc>\n        <w:p><w:r><w:t>c</w:t></w:r></w:p>\n      </w:tc>\n"
+        "    </w:tr>\n  </w:tbl>\n"
+        "  <w:p>\n  </w:p>\n"
+        "  <w:p><w:r><w:t>x</w:t><w:t xml:space=\"preserve\">  </w:t><w:tab/><w:t>y</w:t></w:r></w:p>\n";
+    fs::path p = make_zip(dir.path / "blanks.docx", {{"word/document.xml", docx_body(body)}});
+    auto raw = docx_to_text(p.string());
+    ASSERT_TRUE(raw) << raw.error().to_string();
+    EXPECT_EQ(*raw, "Hello World\r\na\t \tc\r\n\r\nx  \ty");
+    auto cleaned = extract_document_text(p, 80000);
+    ASSERT_TRUE(cleaned) << cleaned.error().to_string();
+    EXPECT_EQ(*cleaned, "Hello World\na\t \tc\n\nx  \ty\n");
+}
+
+// A content control around the given content, with the properties Word writes.
+std::string sdt(const std::string& content) {
+    return "<w:sdt><w:sdtPr><w:alias w:val=\"Field\"/><w:tag w:val=\"f\"/><w:showingPlcHdr/></w:sdtPr>"
+           "<w:sdtEndPr><w:rPr/></w:sdtEndPr><w:sdtContent>" + content + "</w:sdtContent></w:sdt>";
+}
+
+std::string row(const std::string& cells) { return "<w:tr>" + cells + "</w:tr>"; }
+std::string table(const std::string& rows) { return "<w:tbl><w:tblPr/>" + rows + "</w:tbl>"; }
+
+TEST(Docx, ContentControlsReadInPlace) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"body paragraph", para("A") + sdt(para("B")) + para("C"), "A\r\nB\r\nC"},
+        {"body paragraphs", sdt(para("B1") + "<w:bookmarkStart w:id=\"0\"/>" + para("B2")), "B1\r\nB2"},
+        {"body table", para("T") + sdt(table(row(cell("x") + cell("y")))), "T\r\nx\ty"},
+        {"nested at body", sdt(para("1") + sdt(sdt(para("2")) + table(row(cell("3")))) + para("4")) + para("5"),
+         "1\r\n2\r\n3\r\n4\r\n5"},
+        {"rows", table(row(cell("r1")) + sdt(row(cell("r2a") + cell("r2b")) + sdt(row(cell("r3")))) + row(cell("r4"))),
+         "r1\nr2a\tr2b\nr3\nr4"},
+        {"cells", table(row(cell("a") + sdt(cell("b") + sdt(cell("c"))) + cell("d")) + row(sdt(cell("e")))),
+         "a\tb\tc\td\ne"},
+        {"cell content", table(row("<w:tc>" + sdt(para("in cell")) + "</w:tc>" + cell("z"))), "in cell\tz"},
+        {"inline runs",
+         "<w:p><w:r><w:t xml:space=\"preserve\">Product: </w:t></w:r>" + sdt("<w:r><w:t>Acetone</w:t></w:r>") + "</w:p>",
+         "Product: Acetone"},
+        {"empty controls", para("A") + sdt("") + "<w:sdt><w:sdtPr/></w:sdt>" + para("B"), "A\r\nB"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        fs::path p = make_zip(dir.path / "sdt.docx", {{"word/document.xml", docx_body(c.body)}});
+        auto raw = docx_to_text(p.string());
+        ASSERT_TRUE(raw) << c.name << ": " << raw.error().to_string();
+        EXPECT_EQ(*raw, c.expected) << c.name;
+    }
+}
+
+TEST(Docx, DeeplyNestedContentControls) {
+    // Hostile nesting depth at body and row level must not exhaust the stack.
+    constexpr int kDepth = 200000;
+    std::string open, close;
+    for (int i = 0; i < kDepth; ++i) {
+        open += "<w:sdt><w:sdtContent>";
+        close += "</w:sdtContent></w:sdt>";
+    }
+    ScratchDir dir;
+    const std::string body = open + para("deep") + close + table(row(cell("a") + open + cell("b") + close)) + para("end");
+    fs::path p = make_zip(dir.path / "deep.docx", {{"word/document.xml", docx_body(body)}});
+    auto raw = docx_to_text(p.string());
+    ASSERT_TRUE(raw) << raw.error().to_string();
+    EXPECT_EQ(*raw, "deep\r\na\tb\r\nend");
+}
+
 TEST(Docx, MainPartFoundThroughRelationships) {
     ScratchDir dir;
     fs::path p = make_zip(dir.path / "custom.docx",
@@ -161,6 +239,42 @@ TEST(Xlsx, CellKindsEmptyCellsAndSheetOrder) {
                   "#DIV/0!\tinline\tformula text\t2024-01-15T12:00:00\n"
                   "Rich text\t-7\n");
     }
+}
+
+TEST(Xlsx, BlankTextCellsKeptIndentationIgnored) {
+    ScratchDir dir;
+    const std::string sst =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
+        "  <si><t>a</t></si>\n"
+        "  <si><t xml:space=\"preserve\"> </t></si>\n"
+        "  <si>\n    <r><t>Rich</t></r>\n    <r><t xml:space=\"preserve\"> </t></r>\n    <r><t>text</t></r>\n  </si>\n"
+        "  <si>\n    <t>c</t>\n  </si>\n"
+        "</sst>";
+    const std::string sheet = xlsx_sheet(
+        "\n  <row r=\"1\">\n"
+        "    <c r=\"A1\" t=\"s\"><v>0</v></c>\n    <c r=\"B1\" t=\"s\"><v>1</v></c>\n    <c r=\"C1\" t=\"s\"><v>3</v></c>\n"
+        "  </row>\n  <row r=\"2\">\n"
+        "    <c r=\"A2\" t=\"s\"><v>2</v></c>\n"
+        "    <c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  </t></is></c>\n"
+        "    <c r=\"C2\" t=\"str\"><f>\" \"</f><v> </v></c>\n"
+        "    <c r=\"D2\" t=\"inlineStr\"><is><r><t>x</t></r><r><t xml:space=\"preserve\"> </t></r><r><t>y</t></r></is></c>\n"
+        "  </row>\n  <row r=\"3\">\n"
+        // Blank values of other kinds are no value, as before.
+        "    <c r=\"A3\"><v> </v></c>\n    <c r=\"B3\" t=\"b\"><v> </v></c>\n    <c r=\"C3\" t=\"e\"><v> </v></c>\n"
+        "    <c r=\"D3\" t=\"s\"><v> </v></c>\n    <c r=\"E3\" t=\"d\"><v>\n</v></c>\n"
+        "    <c r=\"F3\" t=\"inlineStr\"><is>\n    </is></c>\n    <c r=\"G3\">\n      <v>4</v>\n    </c>\n"
+        "  </row>\n  <row r=\"4\">\n  </row>\n");
+    auto parts = workbook_parts(sheet, xlsx_sheet(""));
+    for (auto& [name, data] : parts) {
+        if (name == "xl/sharedStrings.xml") data = sst;
+    }
+    fs::path p = make_zip(dir.path / "blanks.xlsx", parts);
+    auto text = spreadsheet_to_text(p.string());
+    ASSERT_TRUE(text) << text.error().to_string();
+    EXPECT_EQ(*text, "a\t \tc\nRich text\t  \t \tx y\n4\n");
+    auto cleaned = extract_document_text(p, 80000);
+    ASSERT_TRUE(cleaned) << cleaned.error().to_string();
+    EXPECT_EQ(*cleaned, "a\t \tc\nRich text\t  \t \tx y\n4\n");
 }
 
 TEST(Xls, CellKindsAndSheets) {

@@ -20,6 +20,38 @@ const char* local_name(const pugi::xml_node& n) {
 
 bool is(const pugi::xml_node& n, const char* local) { return std::strcmp(local_name(n), local) == 0; }
 
+pugi::xml_node child(const pugi::xml_node& n, const char* local) {
+    for (pugi::xml_node c : n.children()) {
+        if (c.type() == pugi::node_element && is(c, local)) return c;
+    }
+    return {};
+}
+
+// Calls f on every element child of `parent` in document order, reading a content control
+// (w:sdt) as its w:sdtContent in its place, nested controls included. Follows the tree's own
+// links, so any nesting depth costs neither memory nor call depth.
+template <class F>
+void for_each_content_element(const pugi::xml_node& parent, F&& f) {
+    pugi::xml_node n = parent.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (!is(n, "sdt")) {
+                f(n);
+            } else if (pugi::xml_node inner = child(n, "sdtContent").first_child()) {
+                n = inner;
+                continue;
+            }
+        }
+        // Every level below `parent` is an sdtContent inside an sdt: climbing goes back to the sdt.
+        while (n != parent && !n.next_sibling()) {
+            n = n.parent();
+            if (n != parent) n = n.parent();
+        }
+        if (n == parent) break;
+        n = n.next_sibling();
+    }
+}
+
 // The text pieces of a paragraph in document order: text runs at any depth (hyperlinks, fields,
 // insertions), tabs and breaks. Deleted text and field instructions are not text. Iterative, so a
 // deeply nested paragraph cannot overflow the stack.
@@ -68,18 +100,18 @@ std::string cell_text(const pugi::xml_node& tc) {
 std::string table_text(const pugi::xml_node& tbl) {
     std::string out;
     bool first_row = true;
-    for (pugi::xml_node tr : tbl.children()) {
-        if (!is(tr, "tr")) continue;
+    for_each_content_element(tbl, [&](const pugi::xml_node& tr) {
+        if (!is(tr, "tr")) return;
         if (!first_row) out += '\n';
         first_row = false;
         bool first_cell = true;
-        for (pugi::xml_node tc : tr.children()) {
-            if (!is(tc, "tc")) continue;
+        for_each_content_element(tr, [&](const pugi::xml_node& tc) {
+            if (!is(tc, "tc")) return;
             if (!first_cell) out += '\t';
             first_cell = false;
             out += cell_text(tc);
-        }
-    }
+        });
+    });
     return out;
 }
 
@@ -108,7 +140,10 @@ Result<std::string, ConvertError> docx_to_text(const std::string& path) {
     auto xml = zip->read(part);
     if (!xml) return fail(ConvertError::docx("open failed: " + xml.error()));
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer_inplace(xml->data(), xml->size());
+    // A text piece of only blanks (<w:t xml:space="preserve"> </w:t>) is text; whitespace between
+    // elements (indentation) still is not, and the walks read text only from w:t anyway.
+    pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(xml->data(), xml->size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed) {
         return fail(ConvertError::docx("parse failed: XML error: " + std::string(parsed.description()) +
                                        " at offset " + std::to_string(parsed.offset)));
@@ -123,20 +158,19 @@ Result<std::string, ConvertError> docx_to_text(const std::string& path) {
     }
     std::string out;
     bool first = true;
-    for (pugi::xml_node el : body.children()) {
-        if (el.type() != pugi::node_element) continue;
+    for_each_content_element(body, [&](const pugi::xml_node& el) {
         std::string block;
         if (is(el, "p")) {
             append_paragraph_text(el, block);
         } else if (is(el, "tbl")) {
             block = table_text(el);
         } else {
-            continue;
+            return;
         }
         if (!first) out += "\r\n";
         first = false;
         out += block;
-    }
+    });
     return out;
 }
 

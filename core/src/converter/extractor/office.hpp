@@ -9,7 +9,7 @@
 namespace veltrane::extractor {
 
 // One block per body paragraph or table, joined by CR LF. Table cells are separated by TAB and
-// rows by LF.
+// rows by LF. Content controls are read as their content, in place.
 Result<std::string, converter::ConvertError> docx_to_text(const std::string& path);
 
 // One line per non-empty row: the non-empty cells joined by TAB, then LF; sheets in workbook order.
