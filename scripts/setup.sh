@@ -10,15 +10,16 @@ APT_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev
   libpoppler-cpp-dev poppler-utils poppler-data fonts-ipafont-gothic
   tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
-  libzip-dev libpugixml-dev libfreexl-dev libgumbo-dev
+  libzip-dev libpugixml-dev libgsf-1-dev libgumbo-dev
   libicu-dev zlib1g-dev libgtest-dev
+  valgrind
 )
 
 # Build tools, test-only and benchmark-only Python packages.
 PIP_PACKAGES=(
   scikit-build-core cmake ninja
   pytest
-  reportlab Pillow python-docx openpyxl xlwt
+  reportlab Pillow python-docx openpyxl xlwt xlrd
   pdfminer.six PyMuPDF
 )
 

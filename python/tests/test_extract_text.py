@@ -304,8 +304,7 @@ def test_xlsx_cells(docs, name):
 def test_xls_cells(docs):
     text = extract_text(docs.xls("book.xls"))
     date = datetime.date(2024, 1, 15)
-    # The XLS reader hands booleans over as the numbers 1 and 0, unlike XLSX (true/false).
-    expected = [["Name", "Value"], ["Acetone", "3", "0.25"], ["1", "0", str(excel_serial(date))]]
+    expected = [["Name", "Value"], ["Acetone", "3", "0.25"], ["true", "false", str(excel_serial(date))]]
     assert text == "".join("\t".join(row) + "\n" for row in expected)
 
 

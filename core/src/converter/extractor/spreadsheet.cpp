@@ -1,4 +1,3 @@
-#include <freexl.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "converter/error.hpp"
 #include "converter/extractor/office.hpp"
+#include "converter/extractor/xls.hpp"
 #include "converter/extractor/zip_archive.hpp"
 
 namespace veltrane::extractor {
@@ -142,11 +142,24 @@ std::uint64_t column_of(const char* ref) {
     return col;
 }
 
+// Sheets and shared strings keep a string or run of only blanks (<t xml:space="preserve"> </t>); the
+// whitespace between elements is still left out.
+constexpr unsigned int kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+bool is_blank(const char* s) {
+    for (; *s; ++s) {
+        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+    }
+    return true;
+}
+
 // Appends the text of one cell to `out`.
 void append_cell_text(const pugi::xml_node& c, const std::vector<std::string>& shared, std::string& out) {
     const std::string_view type = attr(c, "t").value();
     pugi::xml_node v = child(c, "v");
     const char* vt = v.text().get();
+    // Only a text value may consist of blanks; any other blank value is no value.
+    if (type != "str" && is_blank(vt)) vt = "";
     if (type == "s") {
         char* end = nullptr;
         unsigned long idx = std::strtoul(vt, &end, 10);
@@ -182,7 +195,7 @@ void append_sheet(const ZipArchive& zip, const std::string& part, const std::vec
     auto xml = zip.read(part);
     if (!xml) return;  // an unreadable sheet is skipped
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(xml->data(), xml->size())) return;
+    if (!doc.load_buffer_inplace(xml->data(), xml->size(), kParseOptions)) return;
     pugi::xml_node data = child(doc.document_element(), "sheetData");
     // Rows and cells normally come in order; they are sorted (stably) only when they don't. Each
     // row's cell texts go into one buffer, so a cell costs no allocation of its own.
@@ -269,7 +282,7 @@ Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
         auto sst_xml = zip.read(*name);
         if (!sst_xml) return fail(ConvertError::extraction("xlsx open failed: " + sst_xml.error()));
         pugi::xml_document sst;
-        if (!sst.load_buffer_inplace(sst_xml->data(), sst_xml->size())) {
+        if (!sst.load_buffer_inplace(sst_xml->data(), sst_xml->size(), kParseOptions)) {
             return fail(ConvertError::extraction("xlsx open failed: XML error in " + *name));
         }
         for (pugi::xml_node si : sst.document_element().children()) {
@@ -289,120 +302,6 @@ Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
     return out;
 }
 
-// ---- XLS (BIFF) --------------------------------------------------------------------------------
-
-const char* freexl_error_text(int rc) {
-    switch (rc) {
-        case FREEXL_FILE_NOT_FOUND: return "file does not exist or is not accessible";
-        case FREEXL_INSUFFICIENT_MEMORY: return "insufficient memory";
-        case FREEXL_INVALID_CFBF_HEADER: return "not a valid compound file (CFBF) header";
-        case FREEXL_CFBF_READ_ERROR: return "read error in the compound file";
-        case FREEXL_CFBF_SEEK_ERROR: return "seek error in the compound file";
-        case FREEXL_CFBF_INVALID_SIGNATURE: return "invalid compound file signature";
-        case FREEXL_CFBF_INVALID_SECTOR_SIZE: return "invalid compound file sector size";
-        case FREEXL_CFBF_EMPTY_FAT_CHAIN: return "empty FAT chain";
-        case FREEXL_CFBF_ILLEGAL_FAT_ENTRY: return "illegal FAT entry";
-        case FREEXL_BIFF_INVALID_BOF: return "invalid BIFF BOF record";
-        case FREEXL_BIFF_INVALID_SST: return "invalid shared string table";
-        case FREEXL_BIFF_ILLEGAL_SST_INDEX: return "illegal shared string index";
-        case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "no workbook stream found (encrypted or not an XLS file)";
-        case FREEXL_INVALID_CHARACTER: return "invalid character in the workbook's text";
-        case FREEXL_UNSUPPORTED_CHARSET: return "unsupported charset";
-        case FREEXL_INVALID_MINI_STREAM: return "invalid MiniFAT stream";
-        case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return "illegal MiniFAT entry";
-        case FREEXL_CRAFTED_FILE: return "severely corrupted file";
-        default: return "unreadable XLS workbook";
-    }
-}
-
-// Days from 1970-01-01 of a proleptic Gregorian date.
-long days_from_civil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    long era = (y >= 0 ? y : y - 399) / 400;
-    unsigned yoe = static_cast<unsigned>(y - era * 400);
-    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-// The serial number behind a date, date-time or time text of the reader ("YYYY-MM-DD",
-// "YYYY-MM-DD HH:MM:SS", "HH:MM:SS"), in the workbook's date system.
-std::optional<double> serial_from_text(const char* text, bool date1904) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    double serial = 0;
-    if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3 && mo >= 1 && mo <= 12) {
-        long days = days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
-        if (date1904) {
-            serial = static_cast<double>(days - days_from_civil(1904, 1, 1));
-        } else {
-            // Serial 60 is the 29 February 1900 that the 1900 date system counts.
-            long base = days >= days_from_civil(1900, 3, 1) ? days_from_civil(1899, 12, 30)
-                                                             : days_from_civil(1899, 12, 31);
-            serial = static_cast<double>(days - base);
-        }
-    } else if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) == 3) {
-        // a time of day alone
-    } else {
-        return std::nullopt;
-    }
-    serial += (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-    return serial;
-}
-
-Result<std::string, ConvertError> xls_to_text(const std::string& path) {
-    const void* h = nullptr;
-    int rc = freexl_open(path.c_str(), &h);
-    if (rc != FREEXL_OK) {
-        if (h) freexl_close(h);
-        return fail(ConvertError::extraction(std::string("xlsx open failed: ") + freexl_error_text(rc)));
-    }
-    unsigned int sheets = 0, datemode = FREEXL_BIFF_DATEMODE_1900;
-    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    freexl_get_info(h, FREEXL_BIFF_DATEMODE, &datemode);
-    const bool date1904 = datemode == FREEXL_BIFF_DATEMODE_1904;
-    std::string out;
-    // Sheets are addressed by a 16-bit index: a count beyond that (a crafted file) must not wrap
-    // the loop around forever.
-    for (unsigned int i = 0; i < sheets && i <= 0xFFFF; ++i) {
-        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(i)) != FREEXL_OK) continue;
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) continue;
-        for (unsigned int r = 0; r < rows; ++r) {
-            bool any = false;
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
-                std::string text;
-                switch (v.type) {
-                    case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
-                    case FREEXL_CELL_DOUBLE: text = format_cell_number(v.value.double_value); break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                        if (v.value.text_value) text = v.value.text_value;
-                        break;
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
-                        if (v.value.text_value) {
-                            auto serial = serial_from_text(v.value.text_value, date1904);
-                            text = serial ? format_cell_number(*serial) : v.value.text_value;
-                        }
-                        break;
-                    default: break;
-                }
-                if (text.empty()) continue;
-                if (any) out += '\t';
-                any = true;
-                out += text;
-            }
-            if (any) out += '\n';
-        }
-    }
-    freexl_close(h);
-    return out;
-}
-
 }  // namespace
 
 Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path) {
@@ -419,7 +318,7 @@ Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path) {
         if (n < 4) return fail(ConvertError::extraction("xlsx open failed: not an XLS, XLSX or XLSM workbook"));
     }
     if (std::memcmp(magic, "PK", 2) == 0) return xlsx_to_text(path);
-    if (std::memcmp(magic, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) return xls_to_text(path);
+    if (xls::has_signature(reinterpret_cast<const unsigned char*>(magic), sizeof magic)) return xls::xls_to_text(path);
     return fail(ConvertError::extraction("xlsx open failed: not an XLS, XLSX or XLSM workbook"));
 }
 
