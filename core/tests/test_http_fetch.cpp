@@ -2,11 +2,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <ifaddrs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <map>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "converter/extractor/extractor.hpp"
@@ -158,6 +160,49 @@ TEST(HttpFetch, GuardRefusesBeforeAndAtConnect) {
     names_only.request.resolve = guarded.request.resolve;
     EXPECT_EQ(fetch("http://sds.example.test:" + std::to_string(s.port()) + "/", names_only),
               "<error: Extraction failed: URL points to a private/reserved address>");
+}
+
+// This machine's IPv4 addresses outside the loopback range.
+std::vector<std::string> own_ipv4_addresses() {
+    std::vector<std::string> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if ((ntohl(in->sin_addr.s_addr) >> 24) == 127) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        out.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+// Addresses that land on this machine without naming loopback: IPv4-mapped forms of 0.0.0.0
+// (Linux delivers them locally) and the addresses of the machine's own interfaces, as URL hosts
+// and as what a name resolves to.
+TEST(HttpFetch, GuardRefusesAddressesThatLandOnThisMachine) {
+    LoopbackServer s(std::map<std::string, std::string>{{"/", ok("<p>secret</p>")}});
+    const std::string port = std::to_string(s.port());
+    const std::string refused = "<error: Extraction failed: URL points to a private/reserved address>";
+    PageFetchPolicy names_only = loopback_policy();
+    names_only.request.address_refused = &veltrane::url::is_private_address;
+
+    for (const char* host : {"[::ffff:0:0]", "[::ffff:0.0.0.0]", "[::0.0.0.0]", "[::ffff:0.0.0.1]"}) {
+        EXPECT_EQ(fetch(std::string("http://") + host + ":" + port + "/", guarded_page_policy()), refused) << host;
+    }
+    std::vector<std::string> targets = {"[::ffff:0.0.0.0]", "0.0.0.0", "[::ffff:127.0.0.1]"};
+    for (const auto& own : own_ipv4_addresses()) {
+        targets.push_back(own);
+        targets.push_back("[::ffff:" + own + "]");
+    }
+    for (const auto& address : targets) {
+        for (PageFetchPolicy policy : {names_only, guarded_page_policy()}) {
+            policy.request.resolve = {"lands.example.test:" + port + ":" + address};
+            EXPECT_EQ(fetch("http://lands.example.test:" + port + "/", policy), refused) << address;
+        }
+    }
 }
 
 TEST(HttpFetch, ProductionRoadRefusesLoopback) {

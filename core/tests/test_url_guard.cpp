@@ -2,11 +2,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <ifaddrs.h>
+
+#include <cstring>
 #include <string>
 
 #include "url/guard.hpp"
 #include "url/url.hpp"
 
+using veltrane::url::is_interface_address;
 using veltrane::url::is_private_address;
 using veltrane::url::is_private_host;
 using veltrane::url::parse;
@@ -122,7 +126,7 @@ TEST(PrivateHost, Ranges) {
         {"169.254.169.254", true},  {"100.64.0.1", false},     {"8.8.8.8", false},        {"::1", true},
         {"::", true},               {"fe80::1", true},         {"febf::1", true},         {"fec0::1", false},
         {"fc00::1", true},          {"fdff::1", true},         {"::ffff:c0a8:101", true}, {"::ffff:7f00:1", true},
-        {"::ffff:0:0", false},      {"::ffff:808:808", false}, {"2001:db8::1", false},    {"localhost", true},
+        {"::ffff:0:0", true},       {"::ffff:808:808", false}, {"2001:db8::1", false},    {"localhost", true},
         {"LOCALHOST", false},       {"localhost.", false},     {"metadata.google.internal", true},
         {"instance-data.ec2.internal", true}, {"example.com", false},
     };
@@ -164,8 +168,8 @@ TEST(PrivateHost, GuardedParseMessages) {
         ASSERT_FALSE(r) << input;
         EXPECT_EQ(r.error(), message) << input;
     }
-    for (const char* ok : {"http://[::ffff:0:0]/", "http://0.0.0.1/", "http://172.32.0.1/", "ftp://example.com/",
-                           "http://[::ffff:ffff:ffff]/", "http://[::127.0.0.1]/", "http://[fec0::1]/", "http://172.15.255.255/"}) {
+    for (const char* ok : {"http://0.0.0.1/", "http://172.32.0.1/", "ftp://example.com/", "http://[fec0::1]/",
+                           "http://172.15.255.255/"}) {
         EXPECT_TRUE(parse_guarded(ok)) << ok;
     }
 }
@@ -183,6 +187,117 @@ TEST(PrivateHost, ConnectAddresses) {
     EXPECT_TRUE(is_private_address(reinterpret_cast<sockaddr*>(&v6), sizeof v6));
     inet_pton(AF_INET6, "2606:2800::1", &v6.sin6_addr);
     EXPECT_FALSE(is_private_address(reinterpret_cast<sockaddr*>(&v6), sizeof v6));
+}
+
+// An IPv4-mapped or IPv4-compatible host is refused when its IPv4 part is: the whole of
+// 0.0.0.0/8 and the broadcast address included, since on Linux ::ffff:0.0.0.0 reaches the local host.
+TEST(PrivateHost, EmbeddedIpv4Addresses) {
+    const std::pair<const char*, bool> hosts[] = {
+        {"::ffff:0:0", true},       {"::ffff:0:1", true},      {"::ffff:ff:ffff", true},  {"::ffff:ffff:ffff", true},
+        {"::ffff:a01:203", true},   {"::ffff:ac10:1", true},   {"::7f00:1", true},        {"::a00:1", true},
+        {"::c0a8:101", true},       {"::ff:ffff", true},       {"::ffff:808:808", false}, {"::808:808", false},
+        {"::ffff:100:0", false},    {"::ffff:ac20:1", false},  {"::1:0:0:0", false},
+    };
+    for (const auto& [host, expected] : hosts) EXPECT_EQ(is_private_host(host), expected) << host;
+    for (const char* url : {"http://[::ffff:0:0]/", "http://[::ffff:0.0.0.0]/", "http://[::FFFF:0.0.0.0]:80/",
+                            "http://[0:0:0:0:0:ffff:0.1.2.3]/", "http://[::ffff:255.255.255.255]/",
+                            "http://[::ffff:ffff:ffff]/", "http://[::127.0.0.1]/", "http://[::10.0.0.1]/",
+                            "http://[::0.0.0.2]/"}) {
+        auto r = parse_guarded(url);
+        ASSERT_FALSE(r) << url;
+        EXPECT_EQ(r.error(), "URL points to a private/reserved address") << url;
+    }
+    for (const char* url : {"http://[::ffff:8.8.8.8]/", "http://[::8.8.8.8]/", "http://[::ffff:1.0.0.0]/"}) {
+        EXPECT_TRUE(parse_guarded(url)) << url;
+    }
+}
+
+// An address in text form as the client would connect to it.
+struct SockAddr {
+    sockaddr_storage storage{};
+    socklen_t len = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+SockAddr sock_addr(const char* text) {
+    SockAddr a;
+    auto* in = reinterpret_cast<sockaddr_in*>(&a.storage);
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&a.storage);
+    if (inet_pton(AF_INET, text, &in->sin_addr) == 1) {
+        in->sin_family = AF_INET;
+        a.len = sizeof(sockaddr_in);
+    } else if (inet_pton(AF_INET6, text, &in6->sin6_addr) == 1) {
+        in6->sin6_family = AF_INET6;
+        a.len = sizeof(sockaddr_in6);
+    } else {
+        ADD_FAILURE() << "not an address: " << text;
+    }
+    return a;
+}
+
+// At connect time the special-purpose ranges that are not globally reachable are refused too, and
+// every address that carries an IPv4 address refused there (mapped, compatible, NAT64, 6to4).
+TEST(PrivateHost, ConnectRefusesSpecialPurposeRanges) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0.0.0.0", true},           {"0.1.2.3", true},          {"1.0.0.1", false},          {"100.64.0.1", true},
+        {"100.127.255.255", true},   {"100.63.255.255", false},  {"100.128.0.1", false},      {"192.0.0.1", true},
+        {"192.0.0.255", true},       {"192.0.0.9", false},       {"192.0.1.1", false},        {"192.0.2.1", true},
+        {"198.18.0.1", true},        {"198.19.255.255", true},   {"198.17.255.255", false},   {"198.20.0.1", false},
+        {"198.51.100.7", true},      {"203.0.113.9", true},      {"203.0.114.1", false},      {"240.0.0.1", true},
+        {"255.255.255.254", true},   {"239.255.255.255", false}, {"93.184.216.34", false},    {"172.16.5.4", true},
+        {"::ffff:0.0.0.0", true},    {"::ffff:0.1.2.3", true},   {"::ffff:255.255.255.255", true},
+        {"::ffff:100.64.0.1", true}, {"::ffff:192.0.2.1", true}, {"::ffff:8.8.8.8", false},   {"::127.0.0.1", true},
+        {"::203.0.113.1", true},     {"::8.8.8.8", false},       {"::", true},                {"::1", true},
+        {"64:ff9b::7f00:1", true},   {"64:ff9b::a00:1", true},   {"64:ff9b::808:808", false}, {"64:ff9b:1::1", true},
+        {"64:ff9b:2::1", false},     {"100::1", true},           {"100::1:0:0:1", true},      {"100:0:0:1::1", false},
+        {"2001::1", true},           {"2001:2::1", true},        {"2001:1ff::1", true},       {"2001:200::1", false},
+        {"2001:1::1", false},        {"2001:1::4", true},        {"2001:3::1", false},        {"2001:4:112::1", false},
+        {"2001:4:113::1", true},     {"2001:20::1", false},      {"2001:2f::1", false},       {"2001:30::1", false},
+        {"2001:40::1", true},        {"2001:db8::1", true},      {"2001:db9::1", false},      {"2002:7f00:1::1", true},
+        {"2002:c0a8:101::1", true},  {"2002:6440:1::1", true},   {"2002:808:808::1", false},  {"3fff::1", true},
+        {"3fff:fff::1", true},       {"3fff:1000::1", false},    {"5f00::1", true},           {"5f01::1", false},
+        {"fc00::1", true},           {"fe80::1", true},          {"2606:4700::1111", false},
+    };
+    for (const auto& [text, refused] : cases) {
+        SockAddr a = sock_addr(text);
+        EXPECT_EQ(is_private_address(a.get(), a.len), refused) << text;
+    }
+}
+
+// Any address of this machine's interfaces is refused at connect time, whatever its range: a
+// listener on the wildcard address is reached through each of them.
+TEST(PrivateHost, ConnectRefusesTheMachinesOwnAddresses) {
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(getifaddrs(&list), 0);
+    int seen = 0;
+    for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (i->ifa_addr->sa_family == AF_INET) {
+            sockaddr_in own{};
+            std::memcpy(&own, i->ifa_addr, sizeof own);
+            own.sin_port = htons(80);
+            inet_ntop(AF_INET, &own.sin_addr, text, sizeof text);
+            EXPECT_TRUE(is_interface_address(reinterpret_cast<sockaddr*>(&own), sizeof own)) << text;
+            EXPECT_TRUE(is_private_address(reinterpret_cast<sockaddr*>(&own), sizeof own)) << text;
+            SockAddr mapped = sock_addr(("::ffff:" + std::string(text)).c_str());
+            EXPECT_TRUE(is_private_address(mapped.get(), mapped.len)) << "::ffff:" << text;
+            ++seen;
+        } else if (i->ifa_addr->sa_family == AF_INET6) {
+            sockaddr_in6 own{};
+            std::memcpy(&own, i->ifa_addr, sizeof own);
+            inet_ntop(AF_INET6, &own.sin6_addr, text, sizeof text);
+            EXPECT_TRUE(is_interface_address(reinterpret_cast<sockaddr*>(&own), sizeof own)) << text;
+            EXPECT_TRUE(is_private_address(reinterpret_cast<sockaddr*>(&own), sizeof own)) << text;
+            ++seen;
+        }
+    }
+    freeifaddrs(list);
+    EXPECT_GT(seen, 0);  // the loopback interface at least
+    for (const char* other : {"93.184.216.34", "2606:4700::1111"}) {
+        SockAddr a = sock_addr(other);
+        EXPECT_FALSE(is_interface_address(a.get(), a.len)) << other;
+    }
 }
 
 }  // namespace

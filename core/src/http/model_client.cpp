@@ -1,6 +1,8 @@
 #include "http/model_client.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 
@@ -74,6 +76,19 @@ std::optional<Target> parse_target(const std::string& url) {
     return out;
 }
 
+// A loopback name or address (an IPv6 one in brackets, as the URL gives it).
+bool loopback_host(std::string h) {
+    if (h == "localhost" || h.ends_with(".localhost")) return true;
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    in_addr a4{};
+    if (inet_pton(AF_INET, h.c_str(), &a4) == 1) return (ntohl(a4.s_addr) >> 24) == 127;
+    in6_addr a6{};
+    if (inet_pton(AF_INET6, h.c_str(), &a6) == 1) {
+        return IN6_IS_ADDR_LOOPBACK(&a6) || (IN6_IS_ADDR_V4MAPPED(&a6) && a6.s6_addr[12] == 127);
+    }
+    return false;
+}
+
 bool valid_header_name(std::string_view name) {
     if (name.empty()) return false;
     for (unsigned char c : name) {
@@ -143,6 +158,9 @@ Result<ModelResponse, std::string> ModelClient::post(std::string_view url_text, 
         curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.handle());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // A service on this machine is reached directly: a proxy from the environment would see
+        // the key and the document, in clear for an http service.
+        if (loopback_host(origin->host)) curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
         // A proxy's answer to CONNECT is not the service's status: a tunnel that fails is a
         // failure to send, and only the origin's header blocks reach the callback.
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
