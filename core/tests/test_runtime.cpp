@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -10,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "http/client.hpp"
 #include "runtime/runtime.hpp"
+#include "url/url.hpp"
 
 using veltrane::runtime::Runtime;
 using veltrane::runtime::RuntimeCell;
@@ -230,6 +236,83 @@ TEST(RuntimeCell, FailedBuildIsRetriedAndSuccessIsKept) {
     Runtime& second = cell.get();
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(attempts, 2);
+}
+
+// Runs body in a child made by fork() and returns its exit code; -1 when the child has not ended
+// within the limit (it is killed then), 128 + the signal when a signal ended it.
+int run_in_child(const std::function<int()>& body, std::chrono::seconds limit = 60s) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 98;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    if (pid < 0) return -2;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0) return -2;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// One GET through the shared page client, on a worker, of a name pinned to the loopback address
+// and refused when it connects (no traffic).
+bool refused_through_shared_client() {
+    auto url = veltrane::url::parse("http://sds.example.com:9/");
+    if (!url) return false;
+    veltrane::http::RequestPolicy policy;
+    policy.resolve = {"sds.example.com:9:127.0.0.1"};
+    policy.address_refused = [](const sockaddr*, socklen_t) { return true; };
+    const veltrane::http::HttpClient& client = veltrane::http::shared_http_client();
+    auto joined = veltrane::runtime::spawn([&] { return client.get(*url, policy); }).get();
+    return joined && !*joined && joined->error().kind == veltrane::http::FetchError::Kind::RefusedAddress;
+}
+
+// What a child checks: it starts with no runtime, builds its own (not the parent's), and its
+// blocking pool, workers, timers and page client (its own too) all answer.
+int use_runtime_in_child(const Runtime* parent_runtime, const veltrane::http::HttpClient* parent_client) {
+    if (veltrane::runtime::shared_runtime_built()) return 10;
+    if (&veltrane::runtime::shared_runtime() == parent_runtime) return 11;
+    auto blocking = veltrane::runtime::spawn_blocking([] { return 7; }).get();
+    if (!blocking || *blocking != 7) return 12;
+    auto worker = veltrane::runtime::spawn([] { return 8; }).get();
+    if (!worker || *worker != 8) return 13;
+    veltrane::runtime::shared_runtime().sleep(1ms).get();
+    if (&veltrane::http::shared_http_client() == parent_client) return 14;
+    if (!refused_through_shared_client()) return 15;
+    return 0;
+}
+
+TEST(SharedRuntime, ForkedChildBuildsItsOwnRuntimeAndClient) {
+    // The parent uses every part first; its blocking thread stays idle in the pool afterwards.
+    Runtime& parent = veltrane::runtime::shared_runtime();
+    auto blocking = veltrane::runtime::spawn_blocking([] { return 1; }).get();
+    ASSERT_TRUE(blocking);
+    ASSERT_TRUE(refused_through_shared_client());
+    const veltrane::http::HttpClient* client = &veltrane::http::shared_http_client();
+
+    // Forked outside any block_on, and from inside the shared runtime's block_on.
+    EXPECT_EQ(run_in_child([&] { return use_runtime_in_child(&parent, client); }), 0) << "outside block_on";
+    const int inside = parent.block_on([&] { return run_in_child([&] { return use_runtime_in_child(&parent, client); }); });
+    EXPECT_EQ(inside, 0) << "inside block_on";
+
+    // The parent's runtime and client are still its own.
+    EXPECT_EQ(&veltrane::runtime::shared_runtime(), &parent);
+    EXPECT_EQ(&veltrane::http::shared_http_client(), client);
+    auto again = veltrane::runtime::spawn_blocking([] { return 2; }).get();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, 2);
 }
 
 TEST(SharedRuntime, BuiltOnceOnFirstUse) {

@@ -1,7 +1,9 @@
 #include "http/client.hpp"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -201,18 +203,48 @@ Result<Response, FetchError> HttpClient::get(const url::Url& url, const RequestP
     return Response{t.status, std::move(t.reason), std::move(t.body)};
 }
 
+namespace {
+
+// The shared client with the guard of its build, made on first use. A child made by fork() starts
+// with none: the parent's client, its share handle and their locks may have been in use by
+// threads that do not exist in the child, so they stay untouched and leaked there, and the
+// child's first fetch makes a fresh cell and a fresh client.
+struct SharedClientCell {
+    std::mutex mu;
+    const HttpClient* client = nullptr;  // never freed
+};
+
+std::atomic<SharedClientCell*> g_client_cell{nullptr};
+
+// Runs in the child right after fork(), where only the forking thread exists; it only stores.
+void forget_parent_client() { g_client_cell.store(nullptr, std::memory_order_relaxed); }
+
+// Registered when the library is loaded, before any client exists.
+[[maybe_unused]] const int g_fork_handler = pthread_atfork(nullptr, nullptr, &forget_parent_client);
+
+SharedClientCell& client_cell() {
+    if (SharedClientCell* cell = g_client_cell.load(std::memory_order_acquire)) return *cell;
+    auto fresh = std::make_unique<SharedClientCell>();
+    SharedClientCell* expected = nullptr;
+    if (g_client_cell.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel)) {
+        return *fresh.release();
+    }
+    return *expected;  // another thread's cell came first
+}
+
+}  // namespace
+
 const HttpClient& shared_http_client() {
-    static std::mutex mu;
-    static const HttpClient* client = nullptr;
-    std::lock_guard lk(mu);
-    if (client == nullptr) {
+    SharedClientCell& cell = client_cell();
+    std::lock_guard lk(cell.mu);
+    if (cell.client == nullptr) {
         try {
-            client = new HttpClient(ClientSettings{});
+            cell.client = new HttpClient(ClientSettings{});
         } catch (const std::exception&) {
             throw std::runtime_error("failed to build shared HTTP client");
         }
     }
-    return *client;
+    return *cell.client;
 }
 
 }  // namespace veltrane::http

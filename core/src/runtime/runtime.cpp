@@ -1,8 +1,10 @@
 #include "runtime/runtime.hpp"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 
@@ -233,13 +235,36 @@ bool RuntimeCell::built() const {
 }
 
 namespace {
+// The shared cell of this process, made on first use. A child made by fork() starts with none:
+// the parent's cell and runtime stay in its memory untouched and leaked (the runtime's threads do
+// not exist in the child, and the cell's mutex or the runtime's queues may have been held by them
+// at the fork), and the child's first call makes a fresh cell that builds a fresh runtime.
+std::atomic<RuntimeCell*> g_shared_cell{nullptr};
+
+// Runs in the child right after fork(), where only the forking thread exists; it only stores.
+void forget_parent_runtime() {
+    g_shared_cell.store(nullptr, std::memory_order_relaxed);
+    t_current = nullptr;  // a fork inside block_on: the child's spawns go to its own runtime
+}
+
+// Registered when the library is loaded, before any runtime exists.
+[[maybe_unused]] const int g_fork_handler = pthread_atfork(nullptr, nullptr, &forget_parent_runtime);
+
 RuntimeCell& shared_cell() {
-    static RuntimeCell cell([] { return std::make_unique<Runtime>(Runtime::Settings{}); });
-    return cell;
+    if (RuntimeCell* cell = g_shared_cell.load(std::memory_order_acquire)) return *cell;
+    auto fresh = std::make_unique<RuntimeCell>([] { return std::make_unique<Runtime>(Runtime::Settings{}); });
+    RuntimeCell* expected = nullptr;
+    if (g_shared_cell.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel)) {
+        return *fresh.release();  // never freed, like the runtime it holds
+    }
+    return *expected;  // another thread's cell came first
 }
 }  // namespace
 
 Runtime& shared_runtime() { return shared_cell().get(); }
-bool shared_runtime_built() { return shared_cell().built(); }
+bool shared_runtime_built() {
+    const RuntimeCell* cell = g_shared_cell.load(std::memory_order_acquire);
+    return cell != nullptr && cell->built();
+}
 
 }  // namespace veltrane::runtime

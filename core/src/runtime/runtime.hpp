@@ -57,11 +57,15 @@ public:
         std::lock_guard lk(s_->mu);
         return s_->value.has_value();
     }
+    // Takes the value and lets go of the state. The lock is released before the state: when the
+    // other side has already dropped its reference, this one is the last, and the mutex must not
+    // be unlocked in freed memory.
     T get() {
-        std::unique_lock lk(s_->mu);
-        s_->cv.wait(lk, [&] { return s_->value.has_value(); });
-        T v = std::move(*s_->value);
-        s_.reset();
+        std::shared_ptr<detail::FutureState<T>> state = std::move(s_);
+        std::unique_lock lk(state->mu);
+        state->cv.wait(lk, [&] { return state->value.has_value(); });
+        T v = std::move(*state->value);
+        lk.unlock();
         return v;
     }
     template <class Rep, class Period>
@@ -283,7 +287,8 @@ private:
     Runtime* runtime_ = nullptr;  // never freed: the runtime lives until the process ends
 };
 
-// The process-wide runtime, built on the first call.
+// The process-wide runtime, built on the first call. A child made by fork() does not use the
+// parent's runtime (its threads do not exist there): it builds its own on its first call.
 Runtime& shared_runtime();
 // Whether shared_runtime() has been built in this process.
 bool shared_runtime_built();
