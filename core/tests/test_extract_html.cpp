@@ -315,3 +315,59 @@ TEST(Html, LeadingByteOrderMarkIsNoText) {
     EXPECT_EQ(*with_mark, *without);
     EXPECT_EQ(with_mark->find(bom), std::string::npos);
 }
+
+// The parser is handed the first 64 attributes of a tag and the tag's own close, whatever the
+// syntax of the attributes: names, values unquoted, single and double quoted (a quoted ">" or
+// "=" is part of the value), duplicates. The page as handed over is checked before any parse, so
+// the huge pages never reach the parser unbounded.
+TEST(Html, AttributesPerTagAreBounded) {
+    // Five attributes a copy, the last a duplicate name.
+    const std::string pattern = "a#=1 b#='q r' c#=\"s>t u=v\" d# dup=w ";
+    const std::string before = "<p>Flash point</p>", after = "in</div><p>Boiling point</p>";
+    // 12 copies and 4 attributes of the 13th make 64.
+    const std::string kept = "<div " + numbered(pattern, 12) + "a12=1 b12='q r' c12=\"s>t u=v\" d12 >";
+    for (const int copies : {20000, 200000}) {
+        const std::string page = before + "<div " + numbered(pattern, copies) + ">" + after;
+        const std::string parsed = html_as_parsed(page);
+        ASSERT_EQ(parsed, before + kept + after) << copies;
+        EXPECT_EQ(html_to_text(page), "\nFlash point \nin \nBoiling point \n") << copies;
+    }
+
+    // The element keeps the distinct names among its 64 attributes.
+    GumboOutput* output = gumbo_parse(html_as_parsed(before + "<div " + numbered(pattern, 100) + ">" + after).c_str());
+    std::vector<const GumboNode*> todo{output->root};
+    std::size_t div_attributes = 0;
+    while (!todo.empty()) {
+        const GumboNode* n = todo.back();
+        todo.pop_back();
+        if (n->type != GUMBO_NODE_ELEMENT) continue;
+        if (n->v.element.tag == GUMBO_TAG_DIV) div_attributes = n->v.element.attributes.length;
+        for (unsigned i = 0; i < n->v.element.children.length; ++i) {
+            todo.push_back(static_cast<const GumboNode*>(n->v.element.children.data[i]));
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    EXPECT_EQ(div_attributes, std::size_t{13 * 4 + 1});
+
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string parsed;
+    };
+    const Case cases[] = {
+        {"sixty_four_stay", "<div " + numbered("a# ", 64) + ">x</div>", "<div " + numbered("a# ", 64) + ">x</div>"},
+        {"sixty_five", "<div " + numbered("a# ", 65) + ">x</div>", "<div " + numbered("a# ", 64) + ">x</div>"},
+        {"self_closing", "<svg><g " + numbered("a#=1 ", 100) + "/>x</svg>", "<svg><g " + numbered("a#=1 ", 64) + "/>x</svg>"},
+        {"slash_in_unquoted_value", "<div " + numbered("a#=x/ ", 99) + "a99=x/>y</div>",
+         "<div " + numbered("a#=x/ ", 64) + ">y</div>"},
+        {"slash_before_the_cut", "<svg><g " + numbered("a#/", 100) + "z>x</g></svg>",
+         "<svg><g " + numbered("a#/", 64) + " >x</g></svg>"},
+        {"names_begun_by_equals", "<div " + numbered("=a#=1 ", 100) + ">x</div>",
+         "<div " + numbered("=a#=1 ", 64) + ">x</div>"},
+        {"no_space_after_quotes", "<div " + numbered("a#=\"1\"", 100) + ">x</div>",
+         "<div " + numbered("a#=\"1\"", 64) + ">x</div>"},
+        {"end_tag", "<div>x</div " + numbered("a# ", 100) + ">y", "<div>x</div " + numbered("a# ", 64) + ">y"},
+        {"unclosed_at_the_end", "<p>x</p><div " + numbered("a# ", 100), "<p>x</p><div " + numbered("a# ", 64)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(html_as_parsed(c.html), c.parsed) << c.name;
+}

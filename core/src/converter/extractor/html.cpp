@@ -321,29 +321,61 @@ bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool tag_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-// The position just past the '>' that ends the tag starting at lt, or the end of the text. Quotes
-// count only where the tokenizer reads an attribute value, that is after the "=" that follows an
-// attribute name; an "=" that begins an attribute name starts no value.
-std::size_t tag_end(std::string_view html, std::size_t lt) {
+// The tokenizer checks each attribute of a tag against all the earlier ones: a tag with many
+// attributes costs the square of their number. Attributes hold no text; the parser is handed at
+// most this many per tag.
+constexpr std::size_t kMaxAttributes = 64;
+
+struct TagExtent {
+    std::size_t end;  // just past the '>' that ends the tag, or the end of the text
+    // Where the attribute after the last one kept begins, or npos when the tag has no more.
+    std::size_t attributes_cut = std::string_view::npos;
+    bool closed = false;        // a '>' ends the tag
+    bool self_closing = false;  // the '>' follows a "/" the tokenizer reads as self-closing
+};
+
+// The extent of the tag starting at lt. Quotes count only where the tokenizer reads an attribute
+// value, that is after the "=" that follows an attribute name; an "=" that begins an attribute
+// name starts no value.
+TagExtent scan_tag(std::string_view html, std::size_t lt) {
     enum class State { Name, BeforeAttribute, Attribute, AfterAttribute, BeforeValue, Unquoted };
     State state = State::Name;
+    TagExtent tag{html.size()};
+    std::size_t attributes = 0;
+    bool after_slash = false;
+    // An attribute begins at i. The name of an end tag is read as one here (the scan starts at
+    // its "/"); it is no attribute.
+    const auto attribute_at = [&](std::size_t i) {
+        if (i == lt + 2 && html[lt + 1] == '/') return;
+        if (++attributes == kMaxAttributes + 1) tag.attributes_cut = i;
+    };
     std::size_t i = lt + 1;
     while (i < html.size()) {
         const char c = html[i];
         if (state == State::BeforeValue && (c == '"' || c == '\'')) {
             const std::size_t close = html.find(c, i + 1);
-            if (close == std::string_view::npos) return html.size();
+            if (close == std::string_view::npos) return tag;
             i = close + 1;
             state = State::BeforeAttribute;
+            after_slash = false;
             continue;
         }
-        if (c == '>') return i + 1;
+        if (c == '>') {
+            tag.end = i + 1;
+            tag.closed = true;
+            tag.self_closing = after_slash;
+            return tag;
+        }
+        after_slash = c == '/' && state != State::BeforeValue && state != State::Unquoted;
         switch (state) {
             case State::Name:
                 if (tag_space(c) || c == '/') state = State::BeforeAttribute;
                 break;
             case State::BeforeAttribute:
-                if (!tag_space(c) && c != '/') state = State::Attribute;  // "=" here is part of the name
+                if (!tag_space(c) && c != '/') {
+                    state = State::Attribute;  // "=" here is part of the name
+                    attribute_at(i);
+                }
                 break;
             case State::Attribute:
                 if (c == '=') state = State::BeforeValue;
@@ -353,7 +385,10 @@ std::size_t tag_end(std::string_view html, std::size_t lt) {
             case State::AfterAttribute:
                 if (c == '=') state = State::BeforeValue;
                 else if (c == '/') state = State::BeforeAttribute;
-                else if (!tag_space(c)) state = State::Attribute;
+                else if (!tag_space(c)) {
+                    state = State::Attribute;
+                    attribute_at(i);
+                }
                 break;
             case State::BeforeValue:
                 if (!tag_space(c)) state = State::Unquoted;
@@ -364,7 +399,7 @@ std::size_t tag_end(std::string_view html, std::size_t lt) {
         }
         ++i;
     }
-    return html.size();
+    return tag;
 }
 
 // The end of a construct that the tokenizer reads as a bogus comment ("<!x", "<?x", "</ x") or a
@@ -478,9 +513,10 @@ private:
     std::size_t low_[kWatches] = {0, 0};
 };
 
-// The HTML with the start and end tags beyond the nesting bound replaced by empty comments, or
-// nothing when the page stays within it. A tag splits the text around it into two text nodes, and
-// so does a comment: the text keeps the one space after each text node.
+// The HTML with the start and end tags beyond the nesting bound replaced by empty comments and
+// the attributes beyond kMaxAttributes of each tag left out, or nothing when the page stays within
+// both bounds. A tag splits the text around it into two text nodes, and so does a comment: the
+// text keeps the one space after each text node.
 // Formatting elements (b, i, a, font, ...) left open stay on the tree builder's list of active
 // formatting elements, and every new block reopens all of them: a page of unclosed b elements
 // with different attributes costs the square of their number. At most this many are kept open at
@@ -506,6 +542,12 @@ constexpr std::uint32_t kAdoptionAgencyRounds = 8;
 std::optional<std::string> bound_nesting(std::string_view html) {
     OpenElements open;
     std::vector<std::pair<std::size_t, std::size_t>> cut;  // byte ranges of the tags left out
+    // Byte ranges of the attributes left out, each with the text that closes its tag.
+    struct AttributesCut {
+        std::size_t from, to;
+        std::string_view close;
+    };
+    std::vector<AttributesCut> attributes_cut;
     // Start tags left out whose end tag has not come yet: by tag, and by name for unknown tags.
     std::vector<std::uint32_t> left_out(GUMBO_TAG_LAST + 1, 0);
     std::unordered_map<std::string, std::uint32_t> left_out_unknown;
@@ -558,8 +600,18 @@ std::optional<std::string> bound_nesting(std::string_view html) {
             name.assign(raw_name);
             for (char& c : name) c = ascii_lower_char(c);
         }
-        const std::size_t end = tag_end(html, lt);
+        const TagExtent extent = scan_tag(html, lt);
+        const std::size_t end = extent.end;
         i = end;
+        if (extent.attributes_cut != std::string_view::npos) {
+            // The tag keeps its first attributes and its close; one that runs to the end of the
+            // text stays unclosed (the tokenizer drops it there).
+            // A "/" kept before a plain close is set apart from it, so the tag does not become
+            // self-closing.
+            std::string_view close;
+            if (extent.closed) close = extent.self_closing ? "/>" : (html[extent.attributes_cut - 1] == '/' ? " >" : ">");
+            attributes_cut.push_back({extent.attributes_cut, end, close});
+        }
         if (tag_in(tag, {GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY, GUMBO_TAG_FRAMESET})) continue;
 
         if (is_end) {
@@ -662,15 +714,27 @@ std::optional<std::string> bound_nesting(std::string_view html) {
         }
     }
 
-    if (cut.empty()) return std::nullopt;
+    if (cut.empty() && attributes_cut.empty()) return std::nullopt;
     std::string out;
     out.reserve(html.size());
     std::size_t pos = 0;
+    // Both lists run in page order; the attributes of a tag left out go with it.
+    auto attributes = attributes_cut.begin();
+    const auto append_attributes_before = [&](std::size_t limit) {
+        for (; attributes != attributes_cut.end() && attributes->from < limit; ++attributes) {
+            if (attributes->from < pos) continue;
+            out.append(html.substr(pos, attributes->from - pos));
+            out.append(attributes->close);
+            pos = attributes->to;
+        }
+    };
     for (const auto& [from, to] : cut) {
+        append_attributes_before(from);
         out.append(html.substr(pos, from - pos));
         out.append("<!---->");
         pos = to;
     }
+    append_attributes_before(html.size());
     out.append(html.substr(pos));
     return out;
 }
