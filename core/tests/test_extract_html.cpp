@@ -63,6 +63,38 @@ TEST(Html, DeepNestingDoesNotOverflowTheStack) {
     EXPECT_EQ(out, "deep ");
 }
 
+// The depth of the tree the parser builds for a page: the tree builder's work per token grows
+// with the elements open, so a bounded depth keeps parsing linear.
+std::size_t parsed_depth(const std::string& page) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+    std::size_t deepest = 0;
+    std::vector<std::pair<const GumboNode*, std::size_t>> todo{{output->root, 1}};
+    while (!todo.empty()) {
+        auto [n, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) {
+            for (unsigned i = 0; i < n->v.element.children.length; ++i) {
+                todo.emplace_back(static_cast<const GumboNode*>(n->v.element.children.data[i]), depth + 1);
+            }
+        }
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return deepest;
+}
+
+// The smallest of three timings of f, in seconds.
+template <class F>
+double best_of_three(F f) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 std::string repeat(const std::string& piece, int n) {
     std::string out;
     out.reserve(piece.size() * n);
@@ -70,16 +102,14 @@ std::string repeat(const std::string& piece, int n) {
     return out;
 }
 
-TEST(Html, NestingBeyondTheBoundKeepsTheTextAndTakesLittleTime) {
+TEST(Html, NestingBeyondTheBoundKeepsTheTextAndStaysShallow) {
     // Unbounded, the tree builder needs tens of seconds for this megabyte of nested div elements.
     const int depth = 100000;
     const std::string html = "<body>" + repeat("<div>", depth) + "<p>deep</p>" + repeat("</div>", depth) +
                              "<p>after</p>" + repeat("<div><span>", depth) + "<li>never closed";
-    const auto start = std::chrono::steady_clock::now();
-    const std::string out = html_to_text(html);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(out, "\ndeep \nafter \nnever closed \n");
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(html_to_text(html), "\ndeep \nafter \nnever closed \n");
+    // The parser sees at most 512 open elements (and the document's own few), not 200,000.
+    EXPECT_LE(parsed_depth(html_as_parsed(html)), 520u);
 }
 
 TEST(Html, NestingBoundCannotBeSlippedPast) {
@@ -106,11 +136,9 @@ TEST(Html, NestingBoundCannotBeSlippedPast) {
         {"equals_begins_attribute_name", "<b =\">" + repeat("<div>", n) + "\">"},
     };
     for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string out = html_to_text("<body>" + c.html + "<p>deep</p>");
-        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_NE(out.find("deep \n"), std::string::npos) << c.name;
-        EXPECT_LT(seconds, 2.0) << c.name;
+        const std::string page = "<body>" + c.html + "<p>deep</p>";
+        EXPECT_NE(html_to_text(page).find("deep \n"), std::string::npos) << c.name;
+        EXPECT_LE(parsed_depth(html_as_parsed(page)), 520u) << c.name;
     }
 }
 
@@ -153,35 +181,38 @@ TEST(Html, ConcurrentCallsShareTheSelectors) {
 // Rows take the cells nested in them and cells the text nested in them, so nested tables repeat
 // their text once per enclosing row and cell. The text written stays within twice the page and
 // 16 MiB, and empty nested tables cost no more than their size.
-TEST(Html, NestedTablesAreBoundedInTextAndTime) {
+TEST(Html, NestedTablesAreBoundedInTextAndWork) {
     const std::string filler(8000, 'x');
     std::string page = "<body>";
     for (int i = 0; i < 150; ++i) page += "<table><tr><td>" + filler + std::to_string(i);
-    const auto start = std::chrono::steady_clock::now();
     const std::string text = html_to_text(page);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     const std::size_t limit = 2 * page.size() + (16u << 20);
     EXPECT_GT(text.size(), limit / 2);
     EXPECT_LE(text.size(), limit + page.size());
     EXPECT_EQ(text.substr(0, filler.size() + 2), filler + "0 ");  // the outermost cell comes first
 
-    std::string empty = "<body>";
-    for (int i = 0; i < 20000; ++i) empty += "<table><tr><td>";
-    empty += "end";
-    const auto start2 = std::chrono::steady_clock::now();
-    const std::string end = html_to_text(empty);
-    EXPECT_LT(std::chrono::steady_clock::now() - start2, std::chrono::seconds(20));
-    EXPECT_NE(end.find("end"), std::string::npos);
+    // Empty nested tables: eight times the tables cost about eight times as much, not 64 times
+    // (the factor allowed is wide: timings on a busy machine vary).
+    auto empty_tables = [](int n) { return "<body>" + repeat("<table><tr><td>", n) + "end"; };
+    const std::string small = empty_tables(2500), large = empty_tables(20000);
+    EXPECT_NE(html_to_text(large).find("end"), std::string::npos);
+    const double t_small = best_of_three([&] { (void)html_to_text(small); });
+    const double t_large = best_of_three([&] { (void)html_to_text(large); });
+    EXPECT_LT(t_large, 30 * t_small + 0.05) << t_small << " s for 2,500 tables, " << t_large << " s for 20,000";
 }
+
+namespace {
+std::size_t parsed_nodes(const std::string& page);
+}  // namespace
 
 // Unclosed formatting elements are reopened in every following block; with different attributes
 // nothing merges them, so their number is bounded and the page still reads in linear time.
-TEST(Html, UnclosedFormattingElementsTakeLittleTime) {
+TEST(Html, UnclosedFormattingElementsStayBounded) {
     std::string page = "<body>";
     for (int i = 0; i < 6000; ++i) page += "<p><b class=c" + std::to_string(i) + ">w" + std::to_string(i) + "</p>";
-    const auto start = std::chrono::steady_clock::now();
     const std::string text = html_to_text(page);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // The parser's work: each paragraph, its text, its b and at most 32 reopened elements.
+    EXPECT_LE(parsed_nodes(html_as_parsed(page)), std::size_t{6000} * (3 + 32) + 8);
     EXPECT_NE(text.find("w0 "), std::string::npos);
     EXPECT_NE(text.find("w5999 "), std::string::npos);
     // A page with a few unclosed formatting elements is parsed as it stands.
