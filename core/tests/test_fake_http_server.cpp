@@ -99,7 +99,7 @@ TEST(FakeHttpServer, HeldResponsesShowConcurrentRequests) {
     FakeHttpServer s;
     ScriptedResponse held(200, {}, "both");
     held.hold_until_requests = 2;
-    held.hold_timeout = std::chrono::milliseconds(3000);
+    held.hold_timeout = std::chrono::milliseconds(60000);
     s.set_default("/g", held);
     const std::string get = "GET /g HTTP/1.1\r\nConnection: close\r\n\r\n";
     auto start = std::chrono::steady_clock::now();
@@ -107,8 +107,9 @@ TEST(FakeHttpServer, HeldResponsesShowConcurrentRequests) {
     auto two = std::async(std::launch::async, [&] { return exchange(s.port(), get); });
     EXPECT_NE(one.get().find("both"), std::string::npos);
     EXPECT_NE(two.get().find("both"), std::string::npos);
-    // Neither waited for the hold timeout: both requests were in at once.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    // Neither waited for the hold timeout: both requests were in at once (the margin holds on a
+    // busy machine under the sanitizers).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30000));
     EXPECT_EQ(s.connection_count(), 2u);
 }
 

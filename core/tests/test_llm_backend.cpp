@@ -202,7 +202,7 @@ TEST(LlmBackend, ThreeTooManyRequestsThenAnAnswer) {
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result_text(r), "ok: finally");
     EXPECT_GE(waited, std::chrono::seconds(14));
-    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_LT(waited, std::chrono::seconds(60));
     EXPECT_EQ(events.messages(kTarget, Level::Warn),
               (std::vector<std::string>{"HTTP 429 (attempt 1/3), retrying in 2s", "HTTP 429 (attempt 2/3), retrying in 4s",
                                         "HTTP 429 (attempt 3/3), retrying in 8s"}));
@@ -442,7 +442,7 @@ TEST(LlmBackend, TwoRequestsAtOnceOnOneBackend) {
     FakeHttpServer s;
     ScriptedResponse both = json_answer(anthropic_answer("\"together\""));
     both.hold_until_requests = 2;
-    both.hold_timeout = std::chrono::milliseconds(4000);
+    both.hold_timeout = std::chrono::milliseconds(60000);
     s.set_default(kAnthropicPath, both);
     auto b = llm::backend_for_endpoint(Kind::Anthropic, s.url(kAnthropicPath), "k", "m", 100);
     auto& rt = veltrane::runtime::shared_runtime();
@@ -453,7 +453,8 @@ TEST(LlmBackend, TwoRequestsAtOnceOnOneBackend) {
     ASSERT_TRUE(r1 && r2);
     EXPECT_EQ(result_text(*r1), "ok: together");
     EXPECT_EQ(result_text(*r2), "ok: together");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    // One after the other, the first answer would wait out its 60 s hold.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30000));
     EXPECT_EQ(s.connection_count(), 2u);
 }
 

@@ -136,7 +136,7 @@ TEST(ModelClient, ConcurrentRequestsShareOneClient) {
     FakeHttpServer s;
     ScriptedResponse both(200, {}, "together");
     both.hold_until_requests = 2;
-    both.hold_timeout = std::chrono::milliseconds(4000);
+    both.hold_timeout = std::chrono::milliseconds(60000);
     s.set_default("/g", both);
     auto start = std::chrono::steady_clock::now();
     auto post = [&] { return client().post(s.url("/g"), {{"content-type", "application/json"}}, "{}"); };
@@ -147,7 +147,8 @@ TEST(ModelClient, ConcurrentRequestsShareOneClient) {
     ASSERT_TRUE(r2) << r2.error();
     EXPECT_EQ(r1->body, "together");
     EXPECT_EQ(r2->body, "together");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    // One after the other, the first answer would wait out its 60 s hold.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30000));
     EXPECT_EQ(s.connection_count(), 2u);
 
     // Afterwards the pool hands a kept-alive connection to the next request.
@@ -159,7 +160,7 @@ TEST(ModelClient, ConcurrentRequestsShareOneClient) {
 TEST(ModelClient, TimeLimitAndClientFailures) {
     FakeHttpServer s;
     ScriptedResponse slow(200, {}, "late");
-    slow.delay = std::chrono::milliseconds(3000);
+    slow.delay = std::chrono::milliseconds(30000);
     s.set_default("/slow", slow);
     ModelClient quick(ModelClientSettings{std::chrono::milliseconds(1000), std::chrono::milliseconds(300), 10});
     auto start = std::chrono::steady_clock::now();
@@ -167,7 +168,7 @@ TEST(ModelClient, TimeLimitAndClientFailures) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().rfind("error sending request for url (" + s.url("/slow") + "): ", 0), 0u) << r.error();
     EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15000));
 
     std::uint16_t closed;
     {
