@@ -49,6 +49,12 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
+namespace {
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
 std::string_view trim(std::string_view s) {
     std::size_t start = 0;
     while (start < s.size()) {
@@ -56,11 +62,24 @@ std::string_view trim(std::string_view s) {
         if (!is_white_space(next_code_point(s, j))) break;
         start = j;
     }
-    std::size_t end = start;
-    std::size_t i = start;
-    while (i < s.size()) {
-        char32_t c = next_code_point(s, i);
-        if (!is_white_space(c)) end = i;
+    if (start == s.size()) return {};
+    // The end is found from the back, segment by segment: every byte that is no continuation byte
+    // starts a code point, so a segment (such a byte and the continuation bytes after it) decodes
+    // as it does from the front: one code point from its first byte, then each byte left over on
+    // its own. The code point at `start` is no white space, so the walk stops there at the latest.
+    std::size_t end = s.size();
+    while (end > start) {
+        std::size_t first = end - 1;
+        while (first > start && is_continuation(s[first])) --first;
+        std::size_t after_first = first;
+        const char32_t c = next_code_point(s.substr(0, end), after_first);
+        // Left-over bytes of the segment, from the back: each is its own code point.
+        while (end > after_first) {
+            if (!is_white_space(static_cast<unsigned char>(s[end - 1]))) return s.substr(start, end - start);
+            --end;
+        }
+        if (!is_white_space(c)) break;
+        end = first;
     }
     return s.substr(start, end - start);
 }
