@@ -83,16 +83,17 @@ def test_runtime_threads_start_with_the_first_call(docs, run_isolated):
         second = _veltrane.extract_text({path!r})
         after_second = threads()
         report(imported=imported, refused=after_refused_arguments, first=after_first,
-               second=after_second, texts=[first, second], cpus=os.cpu_count())
+               second=after_second, texts=[first, second], cpus=len(os.sched_getaffinity(0)))
         """
     )
     assert result["texts"] == ["hello\n", "hello\n"]
     # Arguments are converted before the runtime is made: a refused call starts nothing.
     assert result["refused"] == result["imported"]
-    # The first call starts the worker threads (one per processor) ...
+    # The first call starts the worker threads (one per processor the process may run on) ...
     assert result["first"] - result["imported"] >= result["cpus"]
-    # ... and later calls reuse them.
-    assert result["second"] <= result["first"]
+    # ... and later calls reuse them: no worker starts again; at most the blocking pool adds the one
+    # thread it needs when the first call's thread has not yet gone back to idle.
+    assert result["second"] <= result["first"] + 1
 
 
 # ---- argument rules -------------------------------------------------------------------------------
