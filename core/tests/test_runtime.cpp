@@ -295,6 +295,12 @@ int use_runtime_in_child(const Runtime* parent_runtime, const veltrane::http::Ht
 }
 
 TEST(SharedRuntime, ForkedChildBuildsItsOwnRuntimeAndClient) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps its locks across fork: a child forked while a parent thread
+    // frees memory can hang in its first allocation. The plain build and the module's fork tests
+    // cover this path.
+    GTEST_SKIP() << "fork of a threaded process under the address sanitizer";
+#endif
     // The parent uses every part first; its blocking thread stays idle in the pool afterwards.
     Runtime& parent = veltrane::runtime::shared_runtime();
     auto blocking = veltrane::runtime::spawn_blocking([] { return 1; }).get();
