@@ -11,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,15 +48,18 @@ inline std::vector<TunnelFailure> tunnel_failures() {
 
 class ProxyEnvironment {
 public:
-    explicit ProxyEnvironment(const std::string& proxy_url) {
-        for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
-            const char* v = ::getenv(name);
-            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    // Sets each of `set` to the proxy and clears each of `cleared`.
+    explicit ProxyEnvironment(const std::string& proxy_url,
+                              std::initializer_list<const char*> set = {"https_proxy", "HTTPS_PROXY"},
+                              std::initializer_list<const char*> cleared = {"no_proxy", "NO_PROXY"}) {
+        for (auto names : {set, cleared}) {
+            for (const char* name : names) {
+                const char* v = ::getenv(name);
+                saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            }
         }
-        ::setenv("https_proxy", proxy_url.c_str(), 1);
-        ::setenv("HTTPS_PROXY", proxy_url.c_str(), 1);
-        ::unsetenv("no_proxy");
-        ::unsetenv("NO_PROXY");
+        for (const char* name : set) ::setenv(name, proxy_url.c_str(), 1);
+        for (const char* name : cleared) ::unsetenv(name);
     }
     ~ProxyEnvironment() {
         for (const auto& [name, value] : saved_) {

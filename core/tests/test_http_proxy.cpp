@@ -107,30 +107,11 @@ TEST(ProxyTunnel, PageFetchIsASendFailureWhenTheTunnelFails) {
     }
 }
 
-// Sets the proxy variables of both schemes to one proxy and clears the exemptions for the life of
-// the object; puts them back afterwards.
-class ProxyForAllSchemes {
-public:
-    explicit ProxyForAllSchemes(const std::string& proxy_url) {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
-                                 "NO_PROXY"}) {
-            const char* v = ::getenv(name);
-            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-            ::unsetenv(name);
-        }
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY"}) ::setenv(name, proxy_url.c_str(), 1);
-    }
-    ~ProxyForAllSchemes() {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-    ProxyForAllSchemes(const ProxyForAllSchemes&) = delete;
-    ProxyForAllSchemes& operator=(const ProxyForAllSchemes&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+// The proxy variables of both schemes set to one proxy, the exemptions and the fallback cleared.
+struct ProxyForAllSchemes : veltrane::testing::ProxyEnvironment {
+    explicit ProxyForAllSchemes(const std::string& proxy_url)
+        : ProxyEnvironment(proxy_url, {"http_proxy", "https_proxy", "HTTPS_PROXY"},
+                           {"all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {}
 };
 
 // Connections the page client tried to open outside loopback (none is ever let through).
