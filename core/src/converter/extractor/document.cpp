@@ -91,18 +91,19 @@ Result<std::string, ConvertError> extract_document_text(const fs::path& path, st
     }
 
     const std::string p = path.native();
+    const std::size_t raw_bound = raw_text_bound(max_chars);
     Result<std::string, ConvertError> text = std::string();
     switch (*kind) {
         case InputKind::Url:
             return fail(ConvertError::extraction(url_input_error()));
         case InputKind::Pdf:
-            text = extract_pdf_text(p);
+            text = extract_pdf_text(p, raw_bound);
             break;
         case InputKind::Docx:
-            text = on_blocking_pool([p] { return docx_to_text(p); });
+            text = on_blocking_pool([p, raw_bound] { return docx_to_text(p, raw_bound); });
             break;
         case InputKind::Spreadsheet:
-            text = on_blocking_pool([p] { return spreadsheet_to_text(p); });
+            text = on_blocking_pool([p, raw_bound] { return spreadsheet_to_text(p, raw_bound); });
             break;
         case InputKind::Txt:
             text = on_blocking_pool([p, limit] { return read_text_file(p, limit); });

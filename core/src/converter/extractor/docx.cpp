@@ -133,7 +133,7 @@ std::string main_document_part(const ZipArchive& zip) {
 
 }  // namespace
 
-Result<std::string, ConvertError> docx_to_text(const std::string& path) {
+Result<std::string, ConvertError> docx_to_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
     auto zip = ZipArchive::open(path);
     if (!zip) return fail(ConvertError::docx("open failed: " + zip.error()));
     std::string part = main_document_part(*zip);

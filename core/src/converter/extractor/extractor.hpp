@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,15 @@ namespace veltrane::extractor {
 
 inline constexpr std::uint64_t kMaxTextFileBytes = 104'857'600;       // txt, htm, html
 inline constexpr std::uint64_t kMaxDocumentFileBytes = 524'288'000;   // every other kind
+
+// The most raw text a reader collects before the clean-up: the larger of 64 MiB and 16 bytes per
+// allowed character. Far more than the clean-up and the cut can keep from any real document; a
+// hostile one (a long shared string in thousands of cells, thousands of pages) stops there.
+inline constexpr std::size_t kMinRawTextBytes = 64u * 1024 * 1024;
+constexpr std::size_t raw_text_bound(std::size_t max_chars) {
+    return max_chars > kMinRawTextBytes / 16 ? (max_chars > SIZE_MAX / 16 ? SIZE_MAX : max_chars * 16)
+                                             : kMinRawTextBytes;
+}
 
 // The text of a local document. Runs its file work on the runtime's blocking pool; call it inside
 // the runtime (block_on) or from any thread (the shared runtime is used then).

@@ -114,7 +114,7 @@ bool run_tesseract(const fs::path& image, const fs::path& out_base, const std::s
     return status && status->success();
 }
 
-Result<std::string, ConvertError> ocr_pdf(const std::string& path) {
+Result<std::string, ConvertError> ocr_pdf(const std::string& path, [[maybe_unused]] std::size_t max_text) {
     TempDir dir;
     {
         std::error_code ec;
@@ -161,7 +161,7 @@ Result<std::string, ConvertError> ocr_pdf(const std::string& path) {
     return out;
 }
 
-Result<std::string, ConvertError> extract_pdf_text(const std::string& path) {
+Result<std::string, ConvertError> extract_pdf_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
     auto lib_joined = runtime::spawn_blocking([path] { return run_pdf_library(path); }).get();
     std::string library = lib_joined ? std::move(*lib_joined) : std::string();
     const std::size_t p = trimmed_char_count(library);

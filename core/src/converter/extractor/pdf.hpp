@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,12 +28,14 @@ std::string run_pdf_library(const std::string& path);
 // The text `pdftotext PATH -` prints, or nothing when it fails, is missing or prints only blanks.
 std::optional<std::string> run_pdftotext(const std::string& path);
 // Renders the pages at 300 dpi and recognises them ("jpn+eng", then "eng").
-Result<std::string, converter::ConvertError> ocr_pdf(const std::string& path);
+// Recognition stops once the text holds max_text bytes.
+Result<std::string, converter::ConvertError> ocr_pdf(const std::string& path, std::size_t max_text = SIZE_MAX);
 // The PNG files of a directory, sorted.
 std::vector<std::filesystem::path> list_page_images(const std::filesystem::path& dir);
 bool run_tesseract(const std::filesystem::path& image, const std::filesystem::path& out_base, const std::string& lang);
 
 // The whole chain; the sources run one after another on the blocking pool.
-Result<std::string, converter::ConvertError> extract_pdf_text(const std::string& path);
+Result<std::string, converter::ConvertError> extract_pdf_text(const std::string& path,
+                                                               std::size_t max_text = SIZE_MAX);
 
 }  // namespace veltrane::extractor

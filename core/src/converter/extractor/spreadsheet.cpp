@@ -304,7 +304,7 @@ Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
 
 }  // namespace
 
-Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path) {
+Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
     // The workbook's format is recognised by its first bytes: a ZIP container is XLSX/XLSM, an OLE2
     // compound file is XLS.
     char magic[8] = {};

@@ -824,7 +824,7 @@ Result<Workbook> read_file(const std::string& path, std::size_t max_text) {
     return read_input(in.get(), max_text);
 }
 
-Result<std::string, ConvertError> xls_to_text(const std::string& path) {
+Result<std::string, ConvertError> xls_to_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
     auto wb = read_file(path);
     if (!wb) return fail(ConvertError::extraction("xlsx open failed: " + wb.error()));
     return std::move(wb->text);

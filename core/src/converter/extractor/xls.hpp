@@ -33,6 +33,6 @@ Result<Workbook> read_file(const std::string& path, std::size_t max_text = kMaxT
 Result<Workbook> read_memory(const void* data, std::size_t size, std::size_t max_text = kMaxTextBytes);
 
 // The workbook's text; failures as "xlsx open failed: ..." extraction errors.
-Result<std::string, converter::ConvertError> xls_to_text(const std::string& path);
+Result<std::string, converter::ConvertError> xls_to_text(const std::string& path, std::size_t max_text = kMaxTextBytes);
 
 }  // namespace veltrane::extractor::xls
