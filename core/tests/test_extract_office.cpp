@@ -10,6 +10,7 @@
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/office.hpp"
 #include "scratch_dir.hpp"
+#include "util/unicode.hpp"
 
 namespace fs = std::filesystem;
 using veltrane::extractor::docx_to_text;
@@ -275,6 +276,47 @@ TEST(Xlsx, BlankTextCellsKeptIndentationIgnored) {
     auto cleaned = extract_document_text(p, 80000);
     ASSERT_TRUE(cleaned) << cleaned.error().to_string();
     EXPECT_EQ(*cleaned, "a\t \tc\nRich text\t  \t \tx y\n4\n");
+}
+
+// A workbook cut by the bound gives the first max_text bytes of its whole text, ending at a
+// character boundary; one of exactly max_text bytes is whole. Sheet B is listed twice, so the
+// bound also falls in a sheet's second listing.
+TEST(Xlsx, TextCutAtTheBound) {
+    ScratchDir dir;
+    std::string rows;
+    for (int r = 1; r <= 150; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"B" + n + "\"><v>" + n +
+                ".25</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>\u65E5\u672C\u8A9E \u00E9t\u00E9</t></is></c>"
+                "<c r=\"D" + n + "\" t=\"s\"><v>1</v></c></row>";
+    }
+    auto parts = workbook_parts(xlsx_sheet(rows), xlsx_sheet(rows));
+    for (auto& [name, data] : parts) {
+        if (name == "xl/workbook.xml") {
+            const std::string one = "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>";
+            data.replace(data.find(one), one.size(), one + "<sheet name=\"A2\" sheetId=\"4\" r:id=\"rId1\"/>");
+        }
+    }
+    fs::path p = make_zip(dir.path / "cut.xlsx", parts);
+    auto whole = spreadsheet_to_text(p.string());
+    ASSERT_TRUE(whole) << whole.error().to_string();
+    ASSERT_GT(whole->size(), 15000u);
+    const std::size_t sheet = whole->size() / 3;
+    // Bounds at every byte of stretches with separators, line ends and multi-byte characters: in
+    // the first sheet, across the end of the second and in the third listing.
+    for (std::size_t start : {std::size_t{9950}, 2 * sheet - 60, whole->size() - 120}) {
+        for (std::size_t bound = start; bound <= start + 100; ++bound) {
+            auto cut = spreadsheet_to_text(p.string(), bound);
+            ASSERT_TRUE(cut) << cut.error().to_string();
+            EXPECT_EQ(*cut, veltrane::unicode::prefix_bytes(*whole, bound)) << bound;
+        }
+    }
+    auto exact = spreadsheet_to_text(p.string(), whole->size());
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(*exact, *whole);
+    auto none = spreadsheet_to_text(p.string(), 0);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(*none, "");
 }
 
 TEST(Xls, CellKindsAndSheets) {

@@ -3,6 +3,7 @@
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "converter/extractor/cleanup.hpp"
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/office.hpp"
 #include "converter/extractor/xls.hpp"
 #include "scratch_dir.hpp"
+#include "util/unicode.hpp"
 
 namespace fs = std::filesystem;
 namespace xls = veltrane::extractor::xls;
@@ -573,6 +576,183 @@ TEST(XlsDamaged, AmplificationIsBounded) {
             check_heap();
         },
         512u << 20);
+}
+
+// ---- text past the bound -------------------------------------------------------------------------
+
+// An XLSX container with the given parts, as bytes.
+std::string xlsx_bytes(const std::vector<std::pair<std::string, std::string>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(mem);
+    zip_t* z = zip_open_from_source(mem, ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [name, data] : parts) {
+        zip_source_t* src = zip_source_buffer(z, data.data(), data.size(), 0);
+        EXPECT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    std::string out;
+    if (zip_source_open(mem) == 0) {
+        zip_source_seek(mem, 0, SEEK_END);
+        out.resize(static_cast<std::size_t>(zip_source_tell(mem)));
+        zip_source_seek(mem, 0, SEEK_SET);
+        EXPECT_EQ(zip_source_read(mem, out.data(), out.size()), static_cast<zip_int64_t>(out.size()));
+        zip_source_close(mem);
+    }
+    zip_source_free(mem);
+    zip_error_fini(&error);
+    return out;
+}
+
+// A workbook whose workbook.xml lists `listings` sheets, all the one worksheet `sheet_rows`
+// (the rows of its sheetData), with the shared strings `strings`.
+std::string xlsx_workbook(const std::vector<std::string>& strings, const std::string& sheet_rows, int listings = 1) {
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+    std::string sheets;
+    for (int i = 0; i < listings; ++i) {
+        sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId1\"/>";
+    }
+    std::string sst = "<sst xmlns=\"" + ns + "\">";
+    for (const auto& s : strings) sst += "<si><t>" + s + "</t></si>";
+    sst += "</sst>";
+    return xlsx_bytes({
+        {"_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets + "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+        {"xl/sharedStrings.xml", sst},
+        {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + ns + "\"><sheetData>" + sheet_rows + "</sheetData></worksheet>"},
+    });
+}
+
+// `n` cells of shared string 0, all in one row or one per row.
+std::string shared_cells(int n, bool one_row) {
+    std::string rows;
+    if (one_row) rows += "<row r=\"1\">";
+    for (int i = 0; i < n; ++i) {
+        if (!one_row) rows += "<row r=\"" + std::to_string(i + 1) + "\">";
+        rows += "<c t=\"s\"><v>0</v></c>";
+        if (!one_row) rows += "</row>";
+    }
+    if (one_row) rows += "</row>";
+    return rows;
+}
+
+// Text that the clean-up keeps as it is: words of letters and digits.
+std::string words(std::size_t bytes) {
+    std::string s = "Acetone";
+    for (std::size_t i = 0; s.size() < bytes; ++i) s += " w" + std::to_string(i % 100);
+    s.resize(bytes);
+    return s;
+}
+
+// Small workbooks whose shared strings fill thousands of cells, or whose one sheet is listed
+// thousands of times, stop at the raw-text bound: the extraction succeeds with the start of the
+// text and the truncation marker, in bounded memory.
+TEST(SpreadsheetBound, AmplifyingWorkbooksGiveTheCutText) {
+    const std::string big = words(1u << 20);      // 1 MiB shared string
+    const std::string medium = words(64u << 10);  // 64 KiB
+    // XLS: a BIFF8 string holds at most 65,535 characters; a DIMENSIONS record claims the whole
+    // 65536 x 256 grid.
+    const std::string xls_string = words(65000);
+    const std::string sst = record(0x00FC, le32(12000) + le32(1) + ustr8(xls_string));
+    const std::string dimensions = record(0x0200, le32(0) + le32(65536) + le16(0) + le16(256) + le16(0));
+    std::string xls_row, xls_column;
+    for (unsigned i = 0; i < 12000; ++i) {
+        xls_row += labelsst(0, i, 0);
+        xls_column += labelsst(i, 0, 0);
+    }
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        std::string start;  // the text starts so
+    };
+    const Case cases[] = {
+        {"1 MiB shared string in 12,000 cells of one row", "row.xlsx", xlsx_workbook({big}, shared_cells(12000, true)),
+         big.substr(0, 70000)},
+        {"1 MiB shared string in 12,000 rows", "rows.xlsx", xlsx_workbook({big}, shared_cells(12000, false)),
+         big.substr(0, 70000)},
+        {"one sheet listed 20,000 times", "listed.xlsx", xlsx_workbook({medium}, shared_cells(100, false), 20000),
+         medium.substr(0, 70000)},
+        {"XLS shared string in 12,000 cells of one row", "row.xls", one_sheet(dimensions + xls_row, sst),
+         xls_string.substr(0, 60000)},
+        {"XLS shared string in 12,000 rows", "rows.xls", one_sheet(dimensions + xls_column, sst),
+         xls_string + "\n" + xls_string.substr(0, 4000)},
+    };
+    const std::size_t bound = veltrane::extractor::raw_text_bound(80000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 300u << 10);
+        test_util::ScratchDir dir;
+        const fs::path p = dir.write(c.file, c.bytes);
+        // The reader alone: the raw text stops at the bound.
+        in_bounded_child(
+            [&](auto check_heap) {
+                auto raw = spreadsheet_to_text(p.string(), bound);
+                ASSERT_TRUE(raw) << raw.error().to_string();
+                EXPECT_EQ(raw->size(), bound);
+                EXPECT_EQ(raw->substr(0, c.start.size()), c.start);
+                check_heap();
+            },
+            512u << 20);
+        // The whole extraction: the clean-up of that raw text stays inside the same limit.
+        in_bounded_child(
+            [&](auto check_heap) {
+                auto text = extract_document_text(p, 80000);
+                ASSERT_TRUE(text) << text.error().to_string();
+                const std::string_view marker = veltrane::extractor::kTruncationMarker;
+                EXPECT_TRUE(text->ends_with(marker)) << text->substr(text->size() - std::min<std::size_t>(text->size(), 40));
+                EXPECT_EQ(text->substr(0, c.start.size()), c.start);
+                EXPECT_EQ(veltrane::unicode::char_count(*text), 80000 + veltrane::unicode::char_count(marker));
+                check_heap();
+            },
+            512u << 20);
+    }
+}
+
+// A workbook cut by the bound gives the first max_text bytes of its whole text, ending at a
+// character boundary; one of exactly max_text bytes is whole.
+TEST(SpreadsheetBound, XlsTextCutAtTheBound) {
+    test_util::ScratchDir dir;
+    // Rows of cells in order, a two-byte and a three-byte character among them, and a long string
+    // over CONTINUE records.
+    std::string cells;
+    const std::string sst = record(0x00FC, le32(1) + le32(1) + ustr16(u"\u65E5\u672C\u8A9E-\u00E9t\u00E9"));
+    for (unsigned r = 0; r < 400; ++r) {
+        cells += label(r, 0, "row" + std::to_string(r)) + number(r, 1, r * 1.5) + labelsst(r, 2, 0) +
+                 record(0x0204, at(r, 3) + ustr16(u"\u00C5ngstr\u00F6m \u20AC"));
+    }
+    const fs::path p = dir.write("cut.xls", one_sheet(cells, sst));
+    auto whole = spreadsheet_to_text(p.string());
+    ASSERT_TRUE(whole) << whole.error().to_string();
+    ASSERT_GT(whole->size(), 10000u);
+    // Bounds at every byte of a stretch that holds separators, line ends and multi-byte characters.
+    for (std::size_t bound = 9950; bound <= 10050; ++bound) {
+        auto cut = spreadsheet_to_text(p.string(), bound);
+        ASSERT_TRUE(cut) << cut.error().to_string();
+        EXPECT_EQ(*cut, veltrane::unicode::prefix_bytes(*whole, bound)) << bound;
+    }
+    auto exact = spreadsheet_to_text(p.string(), whole->size());
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(*exact, *whole);
+    auto short_by_one = spreadsheet_to_text(p.string(), whole->size() - 1);
+    ASSERT_TRUE(short_by_one);
+    EXPECT_EQ(*short_by_one, whole->substr(0, whole->size() - 1));
+    // Read with an error past the bound, the workbook still fails as before.
+    auto failing = xls::read_file(p.string(), 10000);
+    ASSERT_FALSE(failing);
+    EXPECT_EQ(failing.error(), "the workbook's text exceeds 10000 bytes");
+    auto cut = xls::read_file(p.string(), 10000, xls::Overflow::cut);
+    ASSERT_TRUE(cut) << cut.error();
+    EXPECT_EQ(cut->text, veltrane::unicode::prefix_bytes(*whole, 10000));
 }
 
 // ---- mutation loop -------------------------------------------------------------------------------

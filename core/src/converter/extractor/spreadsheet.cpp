@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "converter/error.hpp"
 #include "converter/extractor/office.hpp"
 #include "converter/extractor/xls.hpp"
 #include "converter/extractor/zip_archive.hpp"
+#include "util/unicode.hpp"
 
 namespace veltrane::extractor {
 
@@ -103,11 +108,18 @@ void append_string_item_text(const pugi::xml_node& si, std::string& out) {
     }
 }
 
-std::string string_item_text(const pugi::xml_node& si) {
-    std::string out;
-    append_string_item_text(si, out);
-    return out;
-}
+// The shared strings, one after another in one buffer: an item costs its end offset, not a string
+// of its own.
+struct SharedStrings {
+    std::string text;
+    std::vector<std::size_t> ends;
+
+    std::string_view item(std::size_t i) const {
+        const std::size_t start = i ? ends[i - 1] : 0;
+        return std::string_view(text).substr(start, ends[i] - start);
+    }
+    std::size_t bytes() const { return text.size() + ends.size() * sizeof(std::size_t); }
+};
 
 struct Rel {
     std::string id, type, target;
@@ -153,8 +165,9 @@ bool is_blank(const char* s) {
     return true;
 }
 
-// Appends the text of one cell to `out`.
-void append_cell_text(const pugi::xml_node& c, const std::vector<std::string>& shared, std::string& out) {
+// The text of one cell, appended to `out` (a shared string at most `limit` bytes of it).
+void append_cell_value(const pugi::xml_node& c, const SharedStrings& shared, std::string& out,
+                       std::size_t limit) {
     const std::string_view type = attr(c, "t").value();
     pugi::xml_node v = child(c, "v");
     const char* vt = v.text().get();
@@ -163,7 +176,7 @@ void append_cell_text(const pugi::xml_node& c, const std::vector<std::string>& s
     if (type == "s") {
         char* end = nullptr;
         unsigned long idx = std::strtoul(vt, &end, 10);
-        if (end != vt && idx < shared.size()) out += shared[idx];
+        if (end != vt && idx < shared.ends.size()) out.append(shared.item(idx).substr(0, limit));
         return;
     }
     if (type == "inlineStr") return append_string_item_text(child(c, "is"), out);
@@ -190,34 +203,53 @@ void append_cell_text(const pugi::xml_node& c, const std::vector<std::string>& s
     out += format_cell_number(d);
 }
 
-void append_sheet(const ZipArchive& zip, const std::string& part, const std::vector<std::string>& shared,
-                  std::string& out) {
+// Appends the text of one cell to `out`, at most `limit` bytes of it. A shared string is copied
+// only as far as the limit: one long string in many cells must not be copied whole each time.
+void append_cell_text(const pugi::xml_node& c, const SharedStrings& shared, std::string& out,
+                      std::size_t limit) {
+    const std::size_t start = out.size();
+    append_cell_value(c, shared, out, limit);
+    if (out.size() - start > limit) out.resize(start + limit);
+}
+
+// One byte more than `room`; an unbounded room stays unbounded.
+std::size_t one_past(std::size_t room) { return room == SIZE_MAX ? room : room + 1; }
+
+// Appends the sheet's rows to `out`, which stays within `max_text` bytes; false once the text
+// reached the bound (the sheet is then read no further, nor is any other). Cells are written
+// straight into `out`, so that everything pending counts against the bound as it comes and an
+// ordered sheet costs no copy. A sheet that reaches the bound gives the rows and cells read up
+// to it, sorted as any other, and the text is cut to max_text bytes at a character boundary;
+// where the sheet is in order, that is the start of its whole text.
+bool append_sheet(const ZipArchive& zip, const std::string& part, const SharedStrings& shared, std::string& out,
+                  std::size_t max_text) {
     auto xml = zip.read(part);
-    if (!xml) return;  // an unreadable sheet is skipped
+    if (!xml) return true;  // an unreadable sheet is skipped
     pugi::xml_document doc;
-    if (!doc.load_buffer_inplace(xml->data(), xml->size(), kParseOptions)) return;
+    if (!doc.load_buffer_inplace(xml->data(), xml->size(), kParseOptions)) return true;
     pugi::xml_node data = child(doc.document_element(), "sheetData");
-    // Rows and cells normally come in order; they are sorted (stably) only when they don't. Each
-    // row's cell texts go into one buffer, so a cell costs no allocation of its own.
+    // Rows and cells normally come in order; they are sorted (stably) only when they don't.
     struct Cell {
         std::uint64_t column;
-        std::size_t offset, length;
+        std::size_t offset, length;  // in `out`
     };
     struct Row {
         std::uint64_t index;
-        std::string line;
+        std::size_t offset, length;  // in `out`, with its line end
     };
+    const std::size_t sheet_start = out.size();
     std::vector<Row> rows;
     std::vector<Cell> cells;
-    std::string texts;
+    bool rows_in_order = true;
+    bool full = false;
     std::uint64_t next_row = 1;
     for (pugi::xml_node r : data.children()) {
         if (!is(r, "row")) continue;
         std::uint64_t ri = attr(r, "r").as_ullong(0);
         if (ri == 0) ri = next_row;
         next_row = ri + 1;
+        const std::size_t row_start = out.size();
         cells.clear();
-        texts.clear();
         bool in_order = true;
         std::uint64_t next_col = 1;
         for (pugi::xml_node c : r.children()) {
@@ -225,34 +257,55 @@ void append_sheet(const ZipArchive& zip, const std::string& part, const std::vec
             std::uint64_t ci = column_of(attr(c, "r").value());
             if (ci == 0) ci = next_col;
             next_col = ci + 1;
-            const std::size_t before = texts.size();
-            append_cell_text(c, shared, texts);
-            if (texts.size() == before) continue;
+            const std::size_t mark = out.size();
+            if (!cells.empty()) out += '\t';
+            // `out` holds all that comes before this cell's text (at most max_text bytes: each cell
+            // below leaves room for its separator). The text may reach one byte past the bound, so
+            // that the final cut falls inside it.
+            const std::size_t before = out.size();
+            append_cell_text(c, shared, out, one_past(max_text - before));
+            const std::size_t length = out.size() - before;
+            if (length == 0) {
+                out.resize(mark);
+                continue;
+            }
             if (!cells.empty() && ci < cells.back().column) in_order = false;
-            cells.push_back({ci, before, texts.size() - before});
+            cells.push_back({ci, before, length});
+            if (before + length + 1 > max_text) {
+                full = true;
+                break;
+            }
         }
         if (cells.empty()) continue;
         if (!in_order) {
             std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+            std::string line;
+            line.reserve(out.size() - row_start);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i) line += '\t';
+                line.append(out, cells[i].offset, cells[i].length);
+            }
+            out.resize(row_start);
+            out += line;
         }
-        Row row{ri, {}};
-        row.line.reserve(texts.size() + cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i) row.line += '\t';
-            row.line.append(texts, cells[i].offset, cells[i].length);
-        }
-        rows.push_back(std::move(row));
-    }
-    if (!std::is_sorted(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; })) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
-    }
-    for (const auto& row : rows) {
-        out += row.line;
         out += '\n';
+        if (!rows.empty() && ri < rows.back().index) rows_in_order = false;
+        rows.push_back({ri, row_start, out.size() - row_start});
+        if (full) break;
     }
+    if (!rows_in_order) {
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.index < b.index; });
+        std::string sorted;
+        sorted.reserve(out.size() - sheet_start);
+        for (const auto& row : rows) sorted.append(out, row.offset, row.length);
+        out.resize(sheet_start);
+        out += sorted;
+    }
+    if (out.size() > max_text) out.resize(unicode::prefix_bytes(out, max_text).size());
+    return !full;
 }
 
-Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
+Result<std::string, ConvertError> xlsx_to_text(const std::string& path, std::size_t max_text) {
     auto opened = ZipArchive::open(path);
     if (!opened) return fail(ConvertError::extraction("xlsx open failed: " + opened.error()));
     const ZipArchive& zip = *opened;
@@ -274,9 +327,12 @@ Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
 
     const std::string base = dir_of(workbook);
     auto rels = read_rels(zip, rels_of(workbook));
-    std::vector<std::string> shared;
+    SharedStrings shared;
     for (const auto& r : rels) {
         if (!r.type.ends_with("/sharedStrings")) continue;
+        // Tables after the first are read while the table is below the part bound, so that
+        // relationships naming one part many times cannot grow it past that.
+        if (shared.bytes() >= kMaxZipPartBytes) break;
         auto name = resolve_part_name(base, r.target);
         if (!name) continue;
         auto sst_xml = zip.read(*name);
@@ -286,17 +342,36 @@ Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
             return fail(ConvertError::extraction("xlsx open failed: XML error in " + *name));
         }
         for (pugi::xml_node si : sst.document_element().children()) {
-            if (is(si, "si")) shared.push_back(string_item_text(si));
+            if (!is(si, "si")) continue;
+            append_string_item_text(si, shared.text);
+            shared.ends.push_back(shared.text.size());
         }
     }
 
     std::string out;
+    // A part listed again gives the same text: it is copied from its first reading, not read again.
+    std::map<std::string, std::pair<std::size_t, std::size_t>> done;
     for (pugi::xml_node sheet : child(wb.document_element(), "sheets").children()) {
         if (!is(sheet, "sheet")) continue;
         std::string rid = attr(sheet, "id").value();
         for (const auto& r : rels) {
             if (r.id != rid) continue;
-            if (auto name = resolve_part_name(base, r.target)) append_sheet(zip, *name, shared, out);
+            auto name = resolve_part_name(base, r.target);
+            if (!name) continue;
+            const std::size_t start = out.size();
+            bool more = true;
+            if (auto it = done.find(*name); it != done.end()) {
+                const auto [offset, length] = it->second;
+                out.append(out, offset, std::min(length, one_past(max_text - start)));
+                if (out.size() > max_text) {
+                    out.resize(unicode::prefix_bytes(out, max_text).size());
+                    more = false;
+                }
+            } else {
+                more = append_sheet(zip, *name, shared, out, max_text);
+                done.emplace(*name, std::pair{start, out.size() - start});
+            }
+            if (!more) return out;
         }
     }
     return out;
@@ -304,7 +379,7 @@ Result<std::string, ConvertError> xlsx_to_text(const std::string& path) {
 
 }  // namespace
 
-Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
+Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path, std::size_t max_text) {
     // The workbook's format is recognised by its first bytes: a ZIP container is XLSX/XLSM, an OLE2
     // compound file is XLS.
     char magic[8] = {};
@@ -317,8 +392,8 @@ Result<std::string, ConvertError> spreadsheet_to_text(const std::string& path, [
         std::fclose(f);
         if (n < 4) return fail(ConvertError::extraction("xlsx open failed: not an XLS, XLSX or XLSM workbook"));
     }
-    if (std::memcmp(magic, "PK", 2) == 0) return xlsx_to_text(path);
-    if (xls::has_signature(reinterpret_cast<const unsigned char*>(magic), sizeof magic)) return xls::xls_to_text(path);
+    if (std::memcmp(magic, "PK", 2) == 0) return xlsx_to_text(path, max_text);
+    if (xls::has_signature(reinterpret_cast<const unsigned char*>(magic), sizeof magic)) return xls::xls_to_text(path, max_text);
     return fail(ConvertError::extraction("xlsx open failed: not an XLS, XLSX or XLSM workbook"));
 }
 

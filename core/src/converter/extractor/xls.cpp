@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "converter/extractor/office.hpp"
+#include "util/text_buffer.hpp"
 #include "util/unicode.hpp"
 
 namespace veltrane::extractor::xls {
@@ -336,12 +337,21 @@ double rk_value(std::uint32_t rk) {
     return (rk & 0x01) ? v / 100 : v;
 }
 
-struct TextTooLarge {};
+struct TextTooLarge {
+    std::size_t limit;
+};
 
 class Reader {
 public:
-    Reader(std::string_view stream, std::size_t max_text, bool named_workbook)
-        : s_(stream), max_text_(std::min<std::size_t>(max_text, 1u << 30)), named_workbook_(named_workbook),
+    Reader(std::string_view stream, std::size_t max_text, Overflow overflow, bool named_workbook)
+        : s_(stream),
+          max_text_(std::min<std::size_t>(max_text, 1u << 30)),
+          // A cut text still reads the shared strings up to the usual bound: which strings exist
+          // does not depend on how much text is kept.
+          max_sst_(overflow == Overflow::cut ? std::max(max_text_, std::min<std::size_t>(kMaxTextBytes, 1u << 30))
+                                             : max_text_),
+          cut_(overflow == Overflow::cut),
+          named_workbook_(named_workbook),
           budget_(stream.size()) {}
 
     Result<Workbook> run();
@@ -367,14 +377,18 @@ private:
     void append_counted(std::string& out, const Record& r, std::size_t at, bool byte_count);
     void add_cell(std::uint32_t row, std::uint32_t col, std::string_view text);
     void add_number(std::uint32_t row, std::uint32_t col, double v) { add_cell(row, col, format_cell_number(v)); }
-    // The text so far, the sheet's cell texts and a separator per cell, against the bound.
-    void check_size() const {
-        if (wb_.text.size() + texts_.size() + cells_.size() > max_text_) throw TextTooLarge{};
-    }
+    // `text` as far as the bound lets it in: the text so far, the sheet's cell texts and a separator
+    // per cell (the new one's included, `counted` when its cell is already in cells_) must stay
+    // within max_text_. Past it, an error, or (cutting) the part of `text` that reaches one byte
+    // beyond the bound, and full_ is set.
+    std::string_view fit(std::string_view text, bool counted);
     void flush_sheet();
 
     std::string_view s_;
     std::size_t max_text_;
+    std::size_t max_sst_;  // bytes the shared-string table may hold
+    bool cut_;
+    bool full_ = false;  // the text reached the bound: nothing more is read
     bool named_workbook_;
     std::size_t budget_;  // bytes of sheet records still to walk: each byte of the stream once
     Workbook wb_;
@@ -413,10 +427,21 @@ void Reader::append_counted(std::string& out, const Record& r, std::size_t at, b
     decode8(out, r.data + at + head, n);
 }
 
+std::string_view Reader::fit(std::string_view text, bool counted) {
+    const std::size_t before = wb_.text.size() + texts_.size() + cells_.size() - (counted ? 1 : 0);
+    if (before + 1 + text.size() <= max_text_) return text;
+    if (!cut_) throw TextTooLarge{max_text_};
+    full_ = true;
+    // Where the cells come in order, this text starts at `before` in the sheet's lines; keeping it
+    // past max_text_ makes the final cut fall inside it, never after a separator the rest would
+    // not have been followed by.
+    return text.substr(0, max_text_ + 1 - before);
+}
+
 void Reader::add_cell(std::uint32_t row, std::uint32_t col, std::string_view text) {
+    text = fit(text, false);
     cells_.push_back({row, col, static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())});
     texts_ += text;
-    check_size();
 }
 
 void Reader::parse_sst(const Record& first, std::size_t& next) {
@@ -435,7 +460,7 @@ void Reader::parse_sst(const Record& first, std::size_t& next) {
         std::string s;
         bool whole = read_unicode_string(p, true, s);
         stored += s.size() + sizeof(std::string);
-        if (stored > max_text_) throw TextTooLarge{};
+        if (stored > max_sst_) throw TextTooLarge{max_sst_};
         sst_.push_back(std::move(s));
         if (!whole) break;
     }
@@ -490,7 +515,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
     std::optional<std::size_t> pending;      // the cell of a formula whose text result follows
     int depth = 0;                           // nested substreams (charts) are skipped whole
     bool first = true;
-    while (auto r = record_at(s_, pos)) {
+    while (auto r = !full_ ? record_at(s_, pos) : std::nullopt) {
         if (budget_ < r->end - pos) return;  // more than the stream itself: a crafted loop
         budget_ -= r->end - pos;
         pos = r->end;
@@ -541,7 +566,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
                 pending.reset();
                 if (!b2 && len >= 6) {
                     const std::size_t n = (len - 6) / 6;
-                    for (std::size_t i = 0; i < n; ++i) {
+                    for (std::size_t i = 0; i < n && !full_; ++i) {
                         add_number(row(), col() + static_cast<std::uint32_t>(i), rk_value(u32(d + 4 + 6 * i + 2)));
                     }
                 }
@@ -618,11 +643,11 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
                 } else {
                     append_counted(text, *r, 0, b2);
                 }
+                const std::string_view kept = fit(text, true);
                 Cell& c = cells_[*pending];
-                texts_ += text;
-                check_size();
-                c.off = static_cast<std::uint32_t>(texts_.size() - text.size());
-                c.len = static_cast<std::uint32_t>(text.size());
+                c.off = static_cast<std::uint32_t>(texts_.size());
+                c.len = static_cast<std::uint32_t>(kept.size());
+                texts_ += kept;
                 pending.reset();
                 break;
             }
@@ -632,28 +657,40 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
     flush_sheet();
 }
 
+// The sheet's cells in row and column order. A sheet that reached the bound gives the cells read
+// up to it, sorted the same way, and the whole text is cut to max_text_ bytes.
 void Reader::flush_sheet() {
     auto before = [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
     if (!std::is_sorted(cells_.begin(), cells_.end(), before)) std::stable_sort(cells_.begin(), cells_.end(), before);
     std::string& out = wb_.text;
+    // The text keeps at most one byte past the bound (enough to cut it at a character boundary
+    // below) and never grows its buffer past that.
+    const std::size_t keep = max_text_ == SIZE_MAX ? SIZE_MAX : max_text_ + 1;
+    auto put = [&](std::string_view piece) {
+        piece = piece.substr(0, keep - out.size());
+        const std::size_t need = out.size() + piece.size();
+        util::reserve_capped(out, need, keep);
+        out.append(piece);
+    };
     bool line = false;
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
+    for (std::size_t i = 0; i < cells_.size() && out.size() <= max_text_; ++i) {
         const Cell& c = cells_[i];
         const bool last_of_row = i + 1 == cells_.size() || cells_[i + 1].row != c.row;
         // A cell written twice keeps its later value.
         const bool superseded = !last_of_row && cells_[i + 1].col == c.col;
         if (!superseded && c.len > 0) {
-            if (line) out += '\t';
-            out.append(texts_, c.off, c.len);
+            if (line) put("\t");
+            put(std::string_view(texts_).substr(c.off, c.len));
             line = true;
         }
         if (last_of_row && line) {
-            out += '\n';
+            put("\n");
             line = false;
         }
     }
     cells_.clear();
     texts_.clear();
+    if (out.size() > max_text_) out.resize(unicode::prefix_bytes(out, max_text_).size());
 }
 
 Result<Workbook> Reader::run() {
@@ -675,7 +712,7 @@ Result<Workbook> Reader::run() {
         if (!globals) return fail(std::move(globals.error()));
         if (type == 0x0100) {
             // A BIFF4 workbook: its sheets follow the globals one after another.
-            while (auto r = record_at(s_, pos)) {
+            while (auto r = !full_ ? record_at(s_, pos) : std::nullopt) {
                 if (!rec::is_bof(r->id)) break;
                 std::size_t start = pos;
                 std::uint16_t t = r->len >= 4 ? u16(r->data + 2) : 0;
@@ -707,10 +744,10 @@ Result<Workbook> Reader::run() {
                 decode8(name, reinterpret_cast<const Byte*>(e.raw_name.data()), e.raw_name.size());
             }
             wb_.sheet_names.push_back(std::move(name));
-            if (e.offset < s_.size()) read_sheet(e.offset, false);
+            if (e.offset < s_.size() && !full_) read_sheet(e.offset, false);
         }
-    } catch (const TextTooLarge&) {
-        return fail("the workbook's text exceeds " + std::to_string(max_text_) + " bytes");
+    } catch (const TextTooLarge& e) {
+        return fail("the workbook's text exceeds " + std::to_string(e.limit) + " bytes");
     }
     return std::move(wb_);
 }
@@ -755,7 +792,7 @@ bool read_all(GsfInput* in, std::size_t limit, std::string& out) {
     return size == 0 || gsf_input_read(in, out.size(), reinterpret_cast<guint8*>(out.data())) != nullptr;
 }
 
-Result<Workbook> read_input(GsfInput* file, std::size_t max_text) {
+Result<Workbook> read_input(GsfInput* file, std::size_t max_text, Overflow overflow) {
     const gsf_off_t file_size = gsf_input_size(file);
     Byte head[8] = {};
     const std::size_t n = static_cast<std::size_t>(std::min<gsf_off_t>(file_size, 8));
@@ -793,7 +830,7 @@ Result<Workbook> read_input(GsfInput* file, std::size_t max_text) {
     } else {
         return fail(std::string("not an XLS workbook"));
     }
-    Reader reader(stream, max_text, named_workbook);
+    Reader reader(stream, max_text, overflow, named_workbook);
     return reader.run();
 }
 
@@ -809,23 +846,23 @@ bool has_signature(const unsigned char* head, std::size_t n) {
     return len >= 4 && len <= 20;
 }
 
-Result<Workbook> read_memory(const void* data, std::size_t size, std::size_t max_text) {
+Result<Workbook> read_memory(const void* data, std::size_t size, std::size_t max_text, Overflow overflow) {
     init_gsf();
     GPtr<GsfInput> in(gsf_input_memory_new(static_cast<const guint8*>(data), static_cast<gsf_off_t>(size), FALSE));
     if (!in) return fail(std::string("not an XLS workbook"));
-    return read_input(in.get(), max_text);
+    return read_input(in.get(), max_text, overflow);
 }
 
-Result<Workbook> read_file(const std::string& path, std::size_t max_text) {
+Result<Workbook> read_file(const std::string& path, std::size_t max_text, Overflow overflow) {
     init_gsf();
     GError* err = nullptr;
     GPtr<GsfInput> in(gsf_input_stdio_new(path.c_str(), &err));
     if (!in) return fail("I/O error: " + gerror_text(err, "cannot open the file"));
-    return read_input(in.get(), max_text);
+    return read_input(in.get(), max_text, overflow);
 }
 
-Result<std::string, ConvertError> xls_to_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
-    auto wb = read_file(path);
+Result<std::string, ConvertError> xls_to_text(const std::string& path, std::size_t max_text) {
+    auto wb = max_text <= kMaxTextBytes ? read_file(path, max_text, Overflow::cut) : read_file(path, kMaxTextBytes);
     if (!wb) return fail(ConvertError::extraction("xlsx open failed: " + wb.error()));
     return std::move(wb->text);
 }

@@ -28,11 +28,17 @@ struct Workbook {
 // True for the first bytes of a compound file or of a bare BIFF stream (BOF record).
 bool has_signature(const unsigned char* head, std::size_t n);
 
-// The error side is a description of why the workbook cannot be read.
-Result<Workbook> read_file(const std::string& path, std::size_t max_text = kMaxTextBytes);
-Result<Workbook> read_memory(const void* data, std::size_t size, std::size_t max_text = kMaxTextBytes);
+// What a workbook whose text grows past max_text gives: an error, or the text collected up to
+// the bound, cut to max_text bytes at a character boundary (no further cells or sheets are read).
+enum class Overflow { fail, cut };
 
-// The workbook's text; failures as "xlsx open failed: ..." extraction errors.
+// The error side is a description of why the workbook cannot be read.
+Result<Workbook> read_file(const std::string& path, std::size_t max_text = kMaxTextBytes, Overflow overflow = Overflow::fail);
+Result<Workbook> read_memory(const void* data, std::size_t size, std::size_t max_text = kMaxTextBytes,
+                             Overflow overflow = Overflow::fail);
+
+// The workbook's text; failures as "xlsx open failed: ..." extraction errors. Collection stops at
+// max_text bytes when that is at most kMaxTextBytes; beyond, a text past kMaxTextBytes is an error.
 Result<std::string, converter::ConvertError> xls_to_text(const std::string& path, std::size_t max_text = kMaxTextBytes);
 
 }  // namespace veltrane::extractor::xls
