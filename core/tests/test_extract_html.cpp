@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/extractor/extractor.hpp"
@@ -14,6 +16,7 @@
 using veltrane::extractor::extract_document_text;
 using veltrane::extractor::html_as_parsed;
 using veltrane::extractor::html_to_text;
+using veltrane::extractor::last_parser_heap_peak;
 
 namespace {
 
@@ -401,4 +404,77 @@ TEST(Html, AttributesPerTagAreBounded) {
         {"unclosed_at_the_end", "<p>x</p><div " + numbered("a# ", 100), "<p>x</p><div " + numbered("a# ", 64)},
     };
     for (const auto& c : cases) EXPECT_EQ(html_as_parsed(c.html), c.parsed) << c.name;
+}
+
+namespace {
+
+// What the parser holds at once when every block is a malloc of its own: the most bytes and the
+// most blocks live together while the page is parsed.
+struct LiveBlocks {
+    std::size_t bytes = 0, blocks = 0;
+};
+
+LiveBlocks malloc_peak(const std::string& page) {
+    struct Counter {
+        std::unordered_map<void*, std::size_t> live;
+        std::size_t bytes = 0;
+        LiveBlocks peak;
+    } counter;
+    GumboOptions options = kGumboDefaultOptions;
+    options.userdata = &counter;
+    options.max_errors = 0;
+    options.allocator = [](void* self, size_t n) {
+        auto* c = static_cast<Counter*>(self);
+        void* p = std::malloc(n ? n : 1);
+        c->live.emplace(p, n);
+        c->bytes += n;
+        c->peak.bytes = std::max(c->peak.bytes, c->bytes);
+        c->peak.blocks = std::max(c->peak.blocks, c->live.size());
+        return p;
+    };
+    options.deallocator = [](void* self, void* p) {
+        auto* c = static_cast<Counter*>(self);
+        const auto it = c->live.find(p);
+        if (it == c->live.end()) return;
+        c->bytes -= it->second;
+        c->live.erase(it);
+        std::free(p);
+    };
+    const std::string parsed = html_as_parsed(page);
+    GumboOutput* output = gumbo_parse_with_options(&options, parsed.data(), parsed.size());
+    gumbo_destroy_output(&options, output);
+    for (const auto& [p, n] : counter.live) std::free(p);
+    return counter.peak;
+}
+
+}  // namespace
+
+// The parser frees most of what it allocates (the buffers of every token, and each vector and
+// string buffer it grows, since it has no realloc), so its heap takes freed blocks again and gives
+// large ones back: what it holds stays within a small factor of what the parser keeps live, both
+// on pages whose tokens are all thrown away and on a page that builds a large tree.
+TEST(Html, ParserHeapStaysNearWhatTheParserKeepsLive) {
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    const std::string big_value(20000, 'v');
+    const Case cases[] = {
+        // About 25 MB allocated and freed again, a few KB live at once.
+        {"end_tags_with_attributes", "<body>" + numbered("</span a=1 bb=22 ccc=333 d#='" + std::string(20, 'v') + "'>", 40000)},
+        // Every value takes a large block, freed when its end tag is dropped.
+        {"large_attribute_values", "<body>" + numbered("</span a#='" + big_value + "'>", 200)},
+        {"long_text", "<body><p>" + repeat("word &amp; ", 200000)},
+        {"small_elements", "<body>" + numbered("<p><span class=s>ab#</span> <a href=#x#>c</a></p>", 20000)},
+    };
+    for (const auto& c : cases) {
+        const LiveBlocks live = malloc_peak(c.page);
+        (void)html_to_text(c.page);
+        const std::size_t held = last_parser_heap_peak();
+        EXPECT_GE(held, live.bytes) << c.name;
+        // Each block rounds up to its size class (at most twice its size) behind a 16-byte header
+        // inside 64 KiB to 1 MiB chunks.
+        EXPECT_LE(held, 2 * (live.bytes + 32 * live.blocks) + (2u << 20))
+            << c.name << ": " << live.bytes << " bytes in " << live.blocks << " blocks live";
+    }
 }

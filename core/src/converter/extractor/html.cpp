@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "converter/extractor/utf8.hpp"
@@ -141,14 +141,50 @@ struct TextBudget {
     bool spent(const std::string& out) const { return out.size() > limit; }
 };
 
+// A set of nodes: open addressing in a power-of-two table, so that marking the nodes of a large
+// table costs no allocation per node.
+class NodeSet {
+public:
+    // True when n was not in the set before.
+    bool insert(const GumboNode* n) {
+        if (2 * (size_ + 1) > slots_.size()) grow();
+        const GumboNode*& slot = slots_[slot_of(slots_, n)];
+        if (slot == n) return false;
+        slot = n;
+        ++size_;
+        return true;
+    }
+    bool contains(const GumboNode* n) const { return !slots_.empty() && slots_[slot_of(slots_, n)] == n; }
+
+private:
+    // The slot that holds n, or the empty one where it would go.
+    static std::size_t slot_of(const std::vector<const GumboNode*>& slots, const GumboNode* n) {
+        const std::size_t mask = slots.size() - 1;
+        // Fibonacci hashing spreads the aligned addresses over the table.
+        std::size_t i = ((reinterpret_cast<std::uintptr_t>(n) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (slots[i] != nullptr && slots[i] != n) i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<const GumboNode*> bigger(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
+        for (const GumboNode* n : slots_) {
+            if (n != nullptr) bigger[slot_of(bigger, n)] = n;
+        }
+        slots_.swap(bigger);
+    }
+
+    std::vector<const GumboNode*> slots_;
+    std::size_t size_ = 0;
+};
+
 // The elements under a table whose subtree holds some non-blank text: the row and cell walks
 // pass over everything else, so their cost follows the text they write.
-std::unordered_set<const GumboNode*> nodes_with_text(const GumboNode* table) {
-    std::unordered_set<const GumboNode*> with_text;
+NodeSet nodes_with_text(const GumboNode* table) {
+    NodeSet with_text;
     walk_descendants(table, [&](const GumboNode* n) {
         if (is_text(n) && !unicode::trim(n->v.text.text).empty()) {
             for (const GumboNode* p = n->parent; p != nullptr && p != table; p = p->parent) {
-                if (!with_text.insert(p).second) break;  // its ancestors are marked already
+                if (!with_text.insert(p)) break;  // its ancestors are marked already
             }
         }
         return Walk::Descend;
@@ -162,7 +198,7 @@ std::unordered_set<const GumboNode*> nodes_with_text(const GumboNode* table) {
 bool table_to_text(const GumboNode* table, std::string& out, const TextBudget& budget) {
     const Selectors& sel = selectors();
     const auto with_text = nodes_with_text(table);
-    auto relevant = [&](const GumboNode* n) { return is_text(n) || with_text.count(n) != 0; };
+    auto relevant = [&](const GumboNode* n) { return is_text(n) || with_text.contains(n); };
     return walk_descendants(table, [&](const GumboNode* row) {
         if (!relevant(row)) return Walk::Skip;
         if (!sel.tr.matches(row)) return Walk::Descend;
@@ -265,56 +301,73 @@ bool tag_in(GumboTag t, std::initializer_list<GumboTag> set) {
     return false;
 }
 
+// A set of tags looked up by index: the scan asks about every tag of the page.
+class TagSet {
+public:
+    constexpr TagSet(std::initializer_list<GumboTag> tags) {
+        for (GumboTag t : tags) in_[t] = true;
+    }
+    constexpr bool contains(GumboTag t) const { return t >= 0 && t <= GUMBO_TAG_LAST && in_[t]; }
+
+private:
+    bool in_[GUMBO_TAG_LAST + 1] = {};
+};
+
 bool is_void_tag(GumboTag t) {
-    return tag_in(t, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BR, GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_HR,
-                      GUMBO_TAG_IMG, GUMBO_TAG_IMAGE, GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK,
-                      GUMBO_TAG_META, GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR,
-                      GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_FRAME, GUMBO_TAG_MENUITEM});
+    static constexpr TagSet kTags{GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BR, GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_HR,
+                                  GUMBO_TAG_IMG, GUMBO_TAG_IMAGE, GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK,
+                                  GUMBO_TAG_META, GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR,
+                                  GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_FRAME, GUMBO_TAG_MENUITEM};
+    return kTags.contains(t);
 }
 
 // Elements whose content is text up to their own end tag.
 bool is_raw_text_tag(GumboTag t) {
-    return tag_in(t, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE, GUMBO_TAG_XMP,
-                      GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES});
+    static constexpr TagSet kTags{GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE, GUMBO_TAG_XMP,
+                                  GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES};
+    return kTags.contains(t);
 }
 
 // Start tags that close an open p element.
 bool closes_p(GumboTag t) {
-    return tag_in(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE,
-                      GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
-                      GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER,
-                      GUMBO_TAG_FORM, GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5,
-                      GUMBO_TAG_H6, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_MAIN, GUMBO_TAG_MENU,
-                      GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PRE, GUMBO_TAG_LISTING,
-                      GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_UL, GUMBO_TAG_LI,
-                      GUMBO_TAG_DD, GUMBO_TAG_DT});
+    static constexpr TagSet kTags{GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE,
+                                  GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
+                                  GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER,
+                                  GUMBO_TAG_FORM, GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5,
+                                  GUMBO_TAG_H6, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_MAIN, GUMBO_TAG_MENU,
+                                  GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PRE, GUMBO_TAG_LISTING,
+                                  GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_UL, GUMBO_TAG_LI,
+                                  GUMBO_TAG_DD, GUMBO_TAG_DT};
+    return kTags.contains(t);
 }
 
 // The elements the tree builder treats as special: they stop the search for an li, dd or dt
 // element to close, and they are the furthest block that makes an a or nobr element stay open.
 bool is_special(GumboTag t) {
-    return tag_in(t, {GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET, GUMBO_TAG_AREA, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,
-                      GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,
-                      GUMBO_TAG_BR, GUMBO_TAG_BUTTON, GUMBO_TAG_CAPTION, GUMBO_TAG_CENTER, GUMBO_TAG_COL,
-                      GUMBO_TAG_COLGROUP, GUMBO_TAG_DD, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
-                      GUMBO_TAG_DT, GUMBO_TAG_EMBED, GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
-                      GUMBO_TAG_FOOTER, GUMBO_TAG_FORM, GUMBO_TAG_FRAME, GUMBO_TAG_FRAMESET, GUMBO_TAG_H1,
-                      GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6, GUMBO_TAG_HEAD,
-                      GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_HR, GUMBO_TAG_HTML, GUMBO_TAG_IFRAME,
-                      GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_ISINDEX, GUMBO_TAG_KEYGEN, GUMBO_TAG_LI,
-                      GUMBO_TAG_LINK, GUMBO_TAG_LISTING, GUMBO_TAG_MAIN, GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,
-                      GUMBO_TAG_MENUITEM, GUMBO_TAG_META, GUMBO_TAG_NAV, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
-                      GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PARAM,
-                      GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE, GUMBO_TAG_SCRIPT, GUMBO_TAG_SECTION, GUMBO_TAG_SELECT,
-                      GUMBO_TAG_SOURCE, GUMBO_TAG_STYLE, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_TBODY,
-                      GUMBO_TAG_TD, GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TFOOT, GUMBO_TAG_TH,
-                      GUMBO_TAG_THEAD, GUMBO_TAG_TITLE, GUMBO_TAG_TR, GUMBO_TAG_TRACK, GUMBO_TAG_UL, GUMBO_TAG_WBR,
-                      GUMBO_TAG_XMP, GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN, GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
-                      GUMBO_TAG_ANNOTATION_XML, GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC});
+    static constexpr TagSet kTags{GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET, GUMBO_TAG_AREA, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,
+                                  GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,
+                                  GUMBO_TAG_BR, GUMBO_TAG_BUTTON, GUMBO_TAG_CAPTION, GUMBO_TAG_CENTER, GUMBO_TAG_COL,
+                                  GUMBO_TAG_COLGROUP, GUMBO_TAG_DD, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL,
+                                  GUMBO_TAG_DT, GUMBO_TAG_EMBED, GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
+                                  GUMBO_TAG_FOOTER, GUMBO_TAG_FORM, GUMBO_TAG_FRAME, GUMBO_TAG_FRAMESET, GUMBO_TAG_H1,
+                                  GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6, GUMBO_TAG_HEAD,
+                                  GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_HR, GUMBO_TAG_HTML, GUMBO_TAG_IFRAME,
+                                  GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_ISINDEX, GUMBO_TAG_KEYGEN, GUMBO_TAG_LI,
+                                  GUMBO_TAG_LINK, GUMBO_TAG_LISTING, GUMBO_TAG_MAIN, GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,
+                                  GUMBO_TAG_MENUITEM, GUMBO_TAG_META, GUMBO_TAG_NAV, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
+                                  GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PARAM,
+                                  GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE, GUMBO_TAG_SCRIPT, GUMBO_TAG_SECTION, GUMBO_TAG_SELECT,
+                                  GUMBO_TAG_SOURCE, GUMBO_TAG_STYLE, GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE, GUMBO_TAG_TBODY,
+                                  GUMBO_TAG_TD, GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TFOOT, GUMBO_TAG_TH,
+                                  GUMBO_TAG_THEAD, GUMBO_TAG_TITLE, GUMBO_TAG_TR, GUMBO_TAG_TRACK, GUMBO_TAG_UL, GUMBO_TAG_WBR,
+                                  GUMBO_TAG_XMP, GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN, GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
+                                  GUMBO_TAG_ANNOTATION_XML, GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC};
+    return kTags.contains(t);
 }
 
 bool is_heading(GumboTag t) {
-    return tag_in(t, {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
+    static constexpr TagSet kTags{GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
+    return kTags.contains(t);
 }
 
 bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -524,9 +577,10 @@ private:
 constexpr std::uint32_t kMaxOpenFormatting = 32;
 
 bool is_formatting_tag(GumboTag t) {
-    return tag_in(t, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
-                      GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
-                      GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U});
+    static constexpr TagSet kTags{GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
+                                  GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
+                                  GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U};
+    return kTags.contains(t);
 }
 
 // A new a start tag makes the tree builder run the adoption agency on the a before it and drop
@@ -739,24 +793,140 @@ std::optional<std::string> bound_nesting(std::string_view html) {
     return out;
 }
 
-// Every block the parser takes is recorded here and freed at the end, so the tree is released
-// without gumbo's recursive destroy (which a deeply nested page would overflow).
-struct TrackedHeap {
-    std::unordered_set<void*> blocks;
-    ~TrackedHeap() {
-        for (void* p : blocks) std::free(p);
+// The parser's heap: the whole tree is released at once when the heap goes, without gumbo's
+// recursive destroy (which a deeply nested page would overflow). Gumbo has no realloc: it grows
+// vectors and string buffers by allocating, copying and freeing, and frees the buffers of every
+// token, so freed blocks are taken again. Small blocks come from large chunks in size classes,
+// a freed one goes to the free list of its class; a large block is allocated on its own and
+// given back when freed. Each block starts with a header that tells which it is.
+class ParserHeap {
+public:
+    ParserHeap() = default;
+    ParserHeap(const ParserHeap&) = delete;
+    ParserHeap& operator=(const ParserHeap&) = delete;
+    ~ParserHeap() {
+        for (void* c : chunks_) std::free(c);
+        for (void* b : large_) std::free(b);
     }
-    static void* alloc(void* self, size_t n) {
-        void* p = std::malloc(n ? n : 1);
-        if (p == nullptr) std::abort();  // the parser cannot recover from a failed allocation
-        static_cast<TrackedHeap*>(self)->blocks.insert(p);
-        return p;
-    }
+
+    static void* alloc(void* self, size_t n) { return static_cast<ParserHeap*>(self)->allocate(n); }
     static void dealloc(void* self, void* p) {
-        if (p == nullptr) return;
-        if (static_cast<TrackedHeap*>(self)->blocks.erase(p)) std::free(p);
+        if (p != nullptr) static_cast<ParserHeap*>(self)->release(p);
     }
+
+    // The most bytes held from the system at once: the chunks and the large blocks.
+    std::size_t peak_reserved() const { return peak_; }
+
+private:
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    struct Header {
+        std::uint32_t cls;        // size class, or kLarge
+        std::size_t large_index;  // place in large_, for a large block
+    };
+    static constexpr std::size_t kHeader = (sizeof(Header) + kAlign - 1) / kAlign * kAlign;
+    // Classes: multiples of 16 bytes up to 256, then powers of two up to 16 KiB; larger blocks are
+    // allocated on their own.
+    static constexpr std::size_t kFineLimit = 256;
+    static constexpr std::size_t kFineStep = 16;
+    static constexpr std::size_t kFineClasses = kFineLimit / kFineStep;  // 16 .. 256
+    static constexpr std::size_t kLargeFrom = 16u << 10;
+    static constexpr std::size_t kClasses = kFineClasses + 6;  // 512 .. 16 KiB
+    static constexpr std::uint32_t kLarge = kClasses;
+    static constexpr std::size_t kFirstChunk = 64u << 10;
+    static constexpr std::size_t kMaxChunk = 1u << 20;
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    static std::uint32_t class_of_size(std::size_t n) {
+        if (n <= kFineLimit) return static_cast<std::uint32_t>((std::max<std::size_t>(n, 1) + kFineStep - 1) / kFineStep - 1);
+        std::uint32_t cls = kFineClasses;
+        for (std::size_t size = 2 * kFineLimit; size < n; size *= 2) ++cls;
+        return cls;
+    }
+    static std::size_t size_of_class(std::uint32_t cls) {
+        if (cls < kFineClasses) return (cls + 1) * kFineStep;
+        return (2 * kFineLimit) << (cls - kFineClasses);
+    }
+    static Header* header_of(void* p) { return reinterpret_cast<Header*>(static_cast<char*>(p) - kHeader); }
+
+    void* allocate(std::size_t n) {
+        if (n > kLargeFrom - kHeader) return allocate_large(n);
+        const std::uint32_t cls = class_of_size(n);
+        if (FreeBlock* b = free_[cls]) {
+            free_[cls] = b->next;
+            return b;
+        }
+        const std::size_t block = kHeader + size_of_class(cls);
+        if (static_cast<std::size_t>(end_ - next_) < block) new_chunk(block);
+        char* start = next_;
+        next_ += block;
+        auto* h = reinterpret_cast<Header*>(start);
+        h->cls = cls;
+        h->large_index = 0;
+        return start + kHeader;
+    }
+
+    void* allocate_large(std::size_t n) {
+        void* raw = std::malloc(kHeader + n);
+        if (raw == nullptr) std::abort();  // the parser cannot recover from a failed allocation
+        auto* h = static_cast<Header*>(raw);
+        h->cls = kLarge;
+        h->large_index = large_.size();
+        large_.push_back(raw);
+        large_bytes_ += kHeader + n;
+        sizes_.push_back(kHeader + n);
+        note_peak();
+        return static_cast<char*>(raw) + kHeader;
+    }
+
+    void release(void* p) {
+        Header* h = header_of(p);
+        if (h->cls != kLarge) {
+            auto* b = static_cast<FreeBlock*>(p);
+            b->next = free_[h->cls];
+            free_[h->cls] = b;
+            return;
+        }
+        // Swap the last large block into this one's place.
+        const std::size_t i = h->large_index;
+        large_bytes_ -= sizes_[i];
+        large_[i] = large_.back();
+        sizes_[i] = sizes_.back();
+        static_cast<Header*>(large_[i])->large_index = i;
+        large_.pop_back();
+        sizes_.pop_back();
+        std::free(h);
+    }
+
+    void new_chunk(std::size_t at_least) {
+        const std::size_t size = std::max(next_chunk_, at_least);
+        char* c = static_cast<char*>(std::malloc(size));
+        if (c == nullptr) std::abort();
+        chunks_.push_back(c);
+        chunk_bytes_ += size;
+        next_ = c;
+        end_ = c + size;
+        next_chunk_ = std::min(2 * next_chunk_, kMaxChunk);
+        note_peak();
+    }
+
+    void note_peak() { peak_ = std::max(peak_, chunk_bytes_ + large_bytes_); }
+
+    FreeBlock* free_[kClasses] = {};
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    std::size_t next_chunk_ = kFirstChunk;
+    std::vector<void*> chunks_;
+    std::vector<void*> large_;        // the large blocks not freed yet, at their start
+    std::vector<std::size_t> sizes_;  // the bytes of each, header included
+    std::size_t chunk_bytes_ = 0;
+    std::size_t large_bytes_ = 0;
+    std::size_t peak_ = 0;
 };
+
+thread_local std::size_t last_parser_heap_peak_bytes = 0;
 
 // A leading byte-order mark is the encoding's signature, not text.
 std::string_view without_byte_order_mark(std::string_view html) {
@@ -773,18 +943,21 @@ std::string html_as_parsed(std::string_view html) {
     return bounded ? std::move(*bounded) : std::string(html);
 }
 
+std::size_t last_parser_heap_peak() { return last_parser_heap_peak_bytes; }
+
 std::string html_to_text(std::string_view html) {
     html = without_byte_order_mark(html);
     const Selectors& sel = selectors();
-    TrackedHeap heap;
+    ParserHeap heap;
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &TrackedHeap::alloc;
-    options.deallocator = &TrackedHeap::dealloc;
+    options.allocator = &ParserHeap::alloc;
+    options.deallocator = &ParserHeap::dealloc;
     options.userdata = &heap;
     options.max_errors = 0;
     const std::optional<std::string> bounded = bound_nesting(html);
     const std::string_view page = bounded ? std::string_view(*bounded) : html;
     GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
+    last_parser_heap_peak_bytes = heap.peak_reserved();
     std::string out;
     if (output == nullptr) return out;
     const GumboNode* body = nullptr;

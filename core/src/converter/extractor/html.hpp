@@ -3,6 +3,7 @@
 // scripts and styles left out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ std::string html_to_text(std::string_view html);
 // with the tags beyond the nesting bound (at most 512 open elements, at most 32 open formatting
 // elements) replaced by empty comments.
 std::string html_as_parsed(std::string_view html);
+
+// The most bytes the parser's heap held from the system at once during the latest html_to_text
+// call on this thread: the memory a page costs while it is parsed (for tests that bound it).
+std::size_t last_parser_heap_peak();
 
 }  // namespace veltrane::extractor
