@@ -5,7 +5,7 @@
 
 Measures, in one run:
   pdf   a 50-page text PDF: extract_text (whole document and default max_chars) beside pdftotext
-        alone, pdfminer.six and PyMuPDF; targets: <= 2.5x pdftotext, >= 10x faster than pdfminer.six
+        alone, pdfminer.six and PyMuPDF; targets: <= 1.2x pdftotext, >= 10x faster than pdfminer.six
   docx  extract_text beside python-docx reading every paragraph and table cell; target >= 10x
   xlsx  extract_text beside openpyxl reading every cell; target >= 10x
   rss   peak RSS of extracting a 200-page PDF in a fresh child process; target < 300 MB
@@ -131,10 +131,10 @@ def bench_pdf(workdir: str, reps: int) -> list[bool]:
     ratio_pt = m_ours / m_pt
     ratio_pt_default = statistics.median(t_ours_default) / m_pt
     speedup_miner = statistics.median(t_miner) / m_ours
-    ok_pt = ratio_pt <= 2.5
+    ok_pt = ratio_pt <= 1.2
     ok_miner = speedup_miner >= 10
     print("  " + verdict(f"extract_text / pdftotext = {ratio_pt:.2f}x whole, {ratio_pt_default:.2f}x default"
-                         f" (target <= 2.50x, on the whole document)", ok_pt))
+                         f" (target <= 1.20x, on the whole document)", ok_pt))
     print("  " + verdict(f"pdfminer.six / extract_text = {speedup_miner:.1f}x (target >= 10x)", ok_miner))
     print(f"  (PyMuPDF / extract_text = {statistics.median(t_mupdf) / m_ours:.2f}x, for reference)")
     return [ok_pt, ok_miner]

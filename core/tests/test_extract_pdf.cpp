@@ -1,11 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/extractor/extractor.hpp"
@@ -20,6 +29,18 @@ using veltrane::extractor::PdfTextChoice;
 using ScratchDir = test_util::ScratchDir;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PDF_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PDF_TEST_ASAN 1
+#endif
+#endif
+#ifdef PDF_TEST_ASAN
+extern "C" std::size_t __sanitizer_get_heap_size();
+extern "C" int __lsan_do_recoverable_leak_check();
+#endif
 
 const fs::path kData = fs::path(VELTRANE_TESTDATA_DIR) / "extract";
 const std::string kImageOnly = "PDF appears to be image-only (OCR unavailable): ";
@@ -98,6 +119,76 @@ const std::vector<std::string> kLongLines = {
     "Section 3: Composition and information on ingredients. CAS 67-64-1",
 };
 
+// PATH for one test: a directory of scripts standing in for programs, in front of the usual PATH.
+struct FakePrograms {
+    ScratchDir bin;
+    std::string saved;
+    FakePrograms() : saved(std::getenv("PATH")) { setenv("PATH", (bin.path.string() + ":" + saved).c_str(), 1); }
+    ~FakePrograms() { setenv("PATH", saved.c_str(), 1); }
+    void add(const std::string& name, const std::string& script) const {
+        fs::path p = bin.write(name, "#!/bin/sh\n" + script);
+        fs::permissions(p, fs::perms::owner_all);
+    }
+};
+
+std::vector<std::string> read_lines(const fs::path& p) {
+    std::vector<std::string> lines;
+    std::ifstream in(p);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// Processors this process may run on (its affinity mask).
+std::size_t affinity_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+// Bytes the sanitizer's heap holds (it follows the peak); 0 without the sanitizer, where the
+// address-space limit bounds memory instead.
+std::size_t sanitizer_heap_bytes() {
+#ifdef PDF_TEST_ASAN
+    return __sanitizer_get_heap_size();
+#else
+    return 0;
+#endif
+}
+
+// Runs `body` in a child process whose memory is limited (by the address-space limit, or under
+// AddressSanitizer by watching its heap), and expects it to finish normally.
+template <class F>
+void in_bounded_child(F body, std::size_t limit_bytes) {
+    auto child = [&] {
+#ifndef PDF_TEST_ASAN
+        rlimit lim{limit_bytes, limit_bytes};
+        setrlimit(RLIMIT_AS, &lim);
+#endif
+        body();
+        if (sanitizer_heap_bytes() > limit_bytes) {
+            std::fprintf(stderr, "heap %zu bytes\n", sanitizer_heap_bytes());
+            std::_Exit(3);
+        }
+#ifdef PDF_TEST_ASAN
+        if (__lsan_do_recoverable_leak_check()) std::_Exit(4);
+#endif
+        std::_Exit(::testing::Test::HasFailure() ? 2 : 0);
+    };
+    // The child starts afresh (no fork of a process whose other threads hold locks).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// A fake pdftoppm that records its arguments in ARGS and writes COUNT empty page images named
+// PREFIX-1NNNN.png (so that their sorted order is the page order).
+std::string fake_pdftoppm(const fs::path& args, int count) {
+    return "for a; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; prefix=$a; done\n"
+           "i=1\nwhile [ $i -le " + std::to_string(count) + " ]; do : > \"$prefix-$((10000 + i)).png\"; i=$((i + 1)); done\n";
+}
+
+std::string page_name(int i) { return "page-" + std::to_string(10000 + i) + ".png"; }
+
 TEST(PdfChoice, BetterOfLibraryAndPdftotext) {
     struct Case {
         std::size_t library;
@@ -145,6 +236,48 @@ TEST(PdfText, LibraryAloneWhenPdftotextIsMissing) {
     EXPECT_FALSE(veltrane::extractor::run_pdftotext(p.string()));
     std::string text = extract(p);
     EXPECT_NE(text.find(kLongLines[3]), std::string::npos) << text;
+}
+
+// The library text and pdftotext run at the same time. The document is a named pipe: the library
+// blocks opening it until a writer comes, and the only writer is the fake pdftotext, so the two
+// meet only when both have started.
+TEST(PdfText, LibraryAndPdftotextRunTogether) {
+    ScratchDir dir;
+    const fs::path fifo = dir.path / "sds.pdf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path started = dir.path / "pdftotext-started";
+    const std::string line(40, 'w');
+    std::string printed;
+    for (int i = 0; i < 8; ++i) printed += line + " " + std::to_string(i) + "\n";
+    FakePrograms fakes;
+    fakes.add("pdftotext", ": > '" + started.string() +
+                               "'\n"
+                               "exec 3> \"$1\"\n"
+                               "exec 3>&-\n"
+                               "printf '%s' '" + printed + "'\n");
+
+    std::optional<std::string> text;
+    std::thread extraction([&] {
+        auto r = veltrane::extractor::extract_pdf_text(fifo.string());
+        text = r ? *r : "<error: " + r.error().to_string() + ">";
+    });
+    bool overlapped = false;
+    for (int i = 0; i < 3000 && !(overlapped = fs::exists(started)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // One after the other, pdftotext cannot start while the library waits: let the library go
+    // (a writer that leaves at once) and keep a reader for the late pdftotext.
+    int reader = -1;
+    if (!overlapped) {
+        reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    extraction.join();
+    if (reader >= 0) close(reader);
+    EXPECT_TRUE(overlapped) << "pdftotext did not start while the library text was being read";
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, printed);
 }
 
 TEST(PdfOcr, ImageOnlyPageIsRecognised) {
@@ -213,6 +346,108 @@ TEST(PdfOcr, PageImagesAreSortedPngFiles) {
     EXPECT_EQ(images[0].filename(), "page-01.png");
     EXPECT_EQ(images[1].filename(), "page-02.PNG");
     EXPECT_EQ(images[2].filename(), "page-10.png");
+}
+
+// The pages are recognised at the same time, at most one per processor, each with its own output
+// base, and their texts are joined in page order.
+TEST(PdfOcr, PagesAreRecognisedTogether) {
+    const std::size_t procs = affinity_processors();
+    if (procs < 2) GTEST_SKIP() << "one processor: nothing runs at the same time";
+    ScratchDir work;
+    const fs::path args = work.path / "args", calls = work.path / "calls", running = work.path / "running";
+    fs::create_directory(running);
+    FakePrograms fakes;
+    fakes.add("pdftoppm", fake_pdftoppm(args, 12));
+    // Page 1 waits until page 2 has started; page 3 succeeds without writing its text; every run
+    // records how many runs it sees at its start.
+    const std::string r = running.string();
+    fakes.add("tesseract",
+              "base=${2##*/}\n"
+              ": > '" + r + "'/$base\n"
+              "set -- \"$@\" '" + r + "'/*\n"
+              "seen=$(($# - 4))\n"
+              "printf '%s %s %s %s %s %s\\n' \"${1##*/}\" \"$2\" \"$3\" \"$4\" \"$OMP_THREAD_LIMIT\" $seen >> '" + calls.string() + "'\n"
+              "waited=ok\n"
+              "if [ \"${1##*/}\" = " + page_name(1) + " ]; then\n"
+              "  n=0\n"
+              "  until grep -q '^" + page_name(2) + " ' '" + calls.string() + "'; do\n"
+              "    n=$((n + 1)); [ $n -gt 3000 ] && { waited=timeout; break; }; sleep 0.01\n"
+              "  done\n"
+              "fi\n"
+              "[ \"${1##*/}\" = " + page_name(3) + " ] || printf 'text of %s %s' \"${1##*/}\" $waited > \"$2.txt\"\n"
+              "rm -f '" + r + "'/$base\n");
+    auto text = veltrane::extractor::ocr_pdf((work.path / "scan.pdf").string());
+    ASSERT_TRUE(text) << text.error().to_string();
+    std::string expected;
+    for (int i = 1; i <= 12; ++i) {
+        if (i != 3) expected += "text of " + page_name(i) + " ok\n";
+    }
+    EXPECT_EQ(*text, expected);
+    auto lines = read_lines(calls);
+    EXPECT_EQ(lines.size(), 12u);
+    std::set<std::string> bases;
+    for (const auto& l : lines) {
+        std::istringstream in(l);
+        std::string image, base, dash_l, lang, omp;
+        std::size_t seen = 0;
+        in >> image >> base >> dash_l >> lang >> omp >> seen;
+        bases.insert(base);
+        EXPECT_EQ(dash_l + " " + lang, "-l jpn+eng") << l;
+        EXPECT_EQ(omp, "1") << l;
+        EXPECT_LE(seen, procs) << l;
+    }
+    EXPECT_EQ(bases.size(), 12u);
+}
+
+// A document of 1,500 pages: pdftoppm is asked for the first 1,000 only, and of the images that
+// exist at most 1,000 are recognised, in page order.
+TEST(PdfOcr, AtMostAThousandPagesAreRecognised) {
+    in_bounded_child(
+        [] {
+            ScratchDir work;
+            const fs::path args = work.path / "args", calls = work.path / "calls";
+            FakePrograms fakes;
+            fakes.add("pdftoppm", fake_pdftoppm(args, 1500));
+            fakes.add("tesseract", "printf '%s\\n' \"$2\" >> '" + calls.string() +
+                                       "'\n"
+                                       "printf '%s' \"${1##*/}\" > \"$2.txt\"\n");
+            const fs::path pdf = work.path / "scan.pdf";
+            auto text = veltrane::extractor::ocr_pdf(pdf.string());
+            ASSERT_TRUE(text) << text.error().to_string();
+            auto argv = read_lines(args);
+            ASSERT_EQ(argv.size(), 7u);
+            EXPECT_EQ(argv[0] + " " + argv[1] + " " + argv[2] + " " + argv[3] + " " + argv[4] + " " + argv[5],
+                      "-r 300 -png -l 1000 " + pdf.string());
+            EXPECT_EQ(fs::path(argv[6]).filename(), "page");
+            auto bases = read_lines(calls);
+            EXPECT_EQ(bases.size(), 1000u);
+            EXPECT_EQ(std::set<std::string>(bases.begin(), bases.end()).size(), bases.size());
+            std::string expected;
+            for (int i = 1; i <= 1000; ++i) expected += page_name(i) + "\n";
+            EXPECT_EQ(*text, expected);
+        },
+        256u << 20);
+}
+
+// Each page gives 1 KB of text: with a bound of 10 KB the text is the first 10 pages, and the
+// pages after them are not started beyond those already running.
+TEST(PdfOcr, RecognitionStopsAtTheTextBound) {
+    const std::size_t procs = std::max<std::size_t>(affinity_processors(), std::thread::hardware_concurrency());
+    const int pages = static_cast<int>(procs) + 40;
+    ScratchDir work;
+    const fs::path args = work.path / "args", calls = work.path / "calls";
+    const std::string filler(1024 - page_name(1).size(), 'x');
+    FakePrograms fakes;
+    fakes.add("pdftoppm", fake_pdftoppm(args, pages));
+    fakes.add("tesseract", "printf '%s\\n' \"$2\" >> '" + calls.string() +
+                               "'\n"
+                               "printf '%s" + filler + "' \"${1##*/}\" > \"$2.txt\"\n");
+    auto text = veltrane::extractor::ocr_pdf((work.path / "scan.pdf").string(), 10 * 1024);
+    ASSERT_TRUE(text) << text.error().to_string();
+    std::string expected;
+    for (int i = 1; i <= 10; ++i) expected += page_name(i) + filler + "\n";
+    EXPECT_EQ(*text, expected);
+    EXPECT_LE(read_lines(calls).size(), 10 + procs);
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "converter/extractor/events.hpp"
 #include "converter/extractor/process.hpp"
@@ -27,6 +32,9 @@ namespace {
 // pdftotext output beyond this stops the program (a hostile file cannot fill memory).
 constexpr std::size_t kMaxPdftotextBytes = 512u * 1024 * 1024;
 
+// Pages beyond this are neither rendered nor recognised.
+constexpr std::size_t kMaxOcrPages = 1000;
+
 constexpr const char* kPopplerWindowsBuilds = "https://github.com/oschwartz10612/poppler-windows/releases";
 
 void quiet_poppler(const std::string&, void*) {}
@@ -41,6 +49,42 @@ struct TempDir {
         }
     }
 };
+
+// The processors this thread may run on (its CPU affinity mask), at least one, counted as the
+// runtime counts them for its workers.
+std::size_t available_processors() {
+    for (int count = CPU_SETSIZE; count <= (1 << 20); count *= 2) {
+        cpu_set_t* set = CPU_ALLOC(count);
+        if (set == nullptr) break;
+        const std::size_t size = CPU_ALLOC_SIZE(count);
+        CPU_ZERO_S(size, set);
+        const int rc = sched_getaffinity(0, size, set);
+        const int err = errno;
+        const int allowed = rc == 0 ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (rc == 0) return static_cast<std::size_t>(std::max(1, allowed));
+        if (err != EINVAL) break;  // EINVAL: the kernel's mask is larger than this set
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The text of one page image ("jpn+eng", then "eng"), or nothing when both runs fail or the text
+// file is missing or not UTF-8.
+std::optional<std::string> recognise_page(const fs::path& image, const fs::path& out_base,
+                                          const std::vector<std::string>& extra_env) {
+    if (!run_tesseract(image, out_base, "jpn+eng", extra_env) && !run_tesseract(image, out_base, "eng", extra_env)) {
+        return std::nullopt;
+    }
+    fs::path txt = out_base;
+    txt += ".txt";
+    std::ifstream in(txt, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (!is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
 
 }  // namespace
 
@@ -109,12 +153,14 @@ std::vector<fs::path> list_page_images(const fs::path& dir) {
     return images;
 }
 
-bool run_tesseract(const fs::path& image, const fs::path& out_base, const std::string& lang) {
-    auto status = run_inherited({"tesseract", path_argument(image.string()), path_argument(out_base.string()), "-l", lang});
+bool run_tesseract(const fs::path& image, const fs::path& out_base, const std::string& lang,
+                   const std::vector<std::string>& extra_env) {
+    auto status = run_inherited({"tesseract", path_argument(image.string()), path_argument(out_base.string()), "-l", lang},
+                                extra_env);
     return status && status->success();
 }
 
-Result<std::string, ConvertError> ocr_pdf(const std::string& path, [[maybe_unused]] std::size_t max_text) {
+Result<std::string, ConvertError> ocr_pdf(const std::string& path, std::size_t max_text) {
     TempDir dir;
     {
         std::error_code ec;
@@ -129,7 +175,8 @@ Result<std::string, ConvertError> ocr_pdf(const std::string& path, [[maybe_unuse
     }
     const fs::path page_prefix = dir.path / "page";
     const std::string pdf_arg = is_valid_utf8(path) ? path_argument(path) : std::string();
-    auto rendered = run_inherited({"pdftoppm", "-r", "300", "-png", pdf_arg, page_prefix.string()});
+    auto rendered = run_inherited({"pdftoppm", "-r", "300", "-png", "-l", std::to_string(kMaxOcrPages), pdf_arg,
+                                   page_prefix.string()});
     if (!rendered) {
         return fail(ConvertError::extraction("pdftoppm not found (" + rendered.error() +
                                              "). Install poppler: `brew install poppler` / `apt install poppler-utils` / " +
@@ -144,29 +191,91 @@ Result<std::string, ConvertError> ocr_pdf(const std::string& path, [[maybe_unuse
     auto images = list_page_images(dir.path);
     if (images.empty()) return fail(ConvertError::extraction("pdftoppm produced no images"));
 
-    const fs::path ocr_base = dir.path / "ocr";
-    const fs::path ocr_txt = dir.path / "ocr.txt";
+    if (images.size() > kMaxOcrPages) images.resize(kMaxOcrPages);
+
+    // Pages are handed out in order to at most one recognition per processor. Finished texts are
+    // appended in page order (a text that finishes early waits for the pages before it); once the
+    // text holds max_text bytes no further page is started, and the text ends with the page that
+    // reached the bound.
+    const std::size_t runners = std::min(images.size(), available_processors());
+    // Several tesseract processes at once: each keeps to one thread.
+    const std::vector<std::string> extra_env =
+        runners > 1 ? std::vector<std::string>{"OMP_THREAD_LIMIT=1"} : std::vector<std::string>{};
+    std::mutex mu;
+    std::condition_variable window;
+    std::size_t next_page = 0;  // the next page to start
+    std::size_t joined = 0;     // pages before this one are in `out` (or skipped)
+    bool enough = max_text == 0;
+    std::exception_ptr thrown;
+    std::vector<std::optional<std::string>> texts(images.size());
+    std::vector<char> finished(images.size(), 0);
     std::string out;
-    for (const auto& image : images) {
-        if (!run_tesseract(image, ocr_base, "jpn+eng") && !run_tesseract(image, ocr_base, "eng")) continue;
-        std::ifstream in(ocr_txt, std::ios::binary);
-        if (!in) continue;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string text = ss.str();
-        if (!is_valid_utf8(text)) continue;
-        out += text;
-        out += '\n';
+
+    auto step = [&]() -> bool {
+        std::size_t page;
+        {
+            std::unique_lock lk(mu);
+            // A page starts only within `runners` pages of the first one not yet joined, so a slow
+            // page holds back how far the others run ahead of the text.
+            window.wait(lk, [&] { return enough || thrown || next_page < joined + runners; });
+            if (enough || thrown || next_page >= images.size()) return false;
+            page = next_page++;
+        }
+        std::optional<std::string> text =
+            recognise_page(images[page], dir.path / ("ocr-" + std::to_string(page)), extra_env);
+        std::lock_guard lk(mu);
+        texts[page] = std::move(text);
+        finished[page] = 1;
+        while (!enough && joined < images.size() && finished[joined]) {
+            if (texts[joined]) {
+                out += *texts[joined];
+                out += '\n';
+                texts[joined].reset();
+            }
+            ++joined;
+            if (out.size() >= max_text) enough = true;
+        }
+        window.notify_all();
+        return true;
+    };
+    // What a recognition throws stops the others and is rethrown once they are done.
+    auto run = [&] {
+        try {
+            while (step()) {
+            }
+        } catch (...) {
+            {
+                std::lock_guard lk(mu);
+                if (!thrown) thrown = std::current_exception();
+            }
+            window.notify_all();
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    helpers.reserve(runners);
+    for (std::size_t i = 1; i < runners; ++i) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads: the ones there are do the work
+        }
     }
+    run();
+    for (auto& t : helpers) t.join();
+    if (thrown) std::rethrow_exception(thrown);
     return out;
 }
 
-Result<std::string, ConvertError> extract_pdf_text(const std::string& path, [[maybe_unused]] std::size_t max_text) {
-    auto lib_joined = runtime::spawn_blocking([path] { return run_pdf_library(path); }).get();
+Result<std::string, ConvertError> extract_pdf_text(const std::string& path, std::size_t max_text) {
+    // Both sources start before either is waited for.
+    auto lib_future = runtime::spawn_blocking([path] { return run_pdf_library(path); });
+    auto pt_future = runtime::spawn_blocking([path] { return run_pdftotext(path); });
+    auto lib_joined = lib_future.get();
     std::string library = lib_joined ? std::move(*lib_joined) : std::string();
     const std::size_t p = trimmed_char_count(library);
 
-    auto pt_joined = runtime::spawn_blocking([path] { return run_pdftotext(path); }).get();
+    auto pt_joined = pt_future.get();
     std::optional<std::string> pt = pt_joined ? std::move(*pt_joined) : std::nullopt;
     std::optional<std::size_t> t;
     if (pt) t = trimmed_char_count(*pt);
@@ -189,7 +298,7 @@ Result<std::string, ConvertError> extract_pdf_text(const std::string& path, [[ma
 
     if (trimmed_char_count(chosen) >= kMinUsefulChars) return chosen;
 
-    auto ocr = runtime::spawn_blocking([path] { return ocr_pdf(path); }).get();
+    auto ocr = runtime::spawn_blocking([path, max_text] { return ocr_pdf(path, max_text); }).get();
     if (!ocr) return fail(ConvertError::image_only_pdf("Extraction failed: " + ocr.error().description));
     if (!*ocr) return fail(ConvertError::image_only_pdf(ocr->error().to_string()));
     if (!unicode::trim(ocr->value()).empty()) return std::move(ocr->value());

@@ -121,10 +121,26 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& argv, std::size
     return run;
 }
 
-Result<ExitStatus> run_inherited(const std::vector<std::string>& argv) {
+Result<ExitStatus> run_inherited(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
     auto args = make_argv(argv);
+    // The child's environment: this one without the variables extra_env sets, then extra_env.
+    std::vector<char*> env;
+    if (!extra_env.empty()) {
+        auto overridden = [&](const char* entry) {
+            for (const auto& e : extra_env) {
+                const std::size_t name_len = e.find('=');
+                if (name_len != std::string::npos && std::strncmp(entry, e.c_str(), name_len + 1) == 0) return true;
+            }
+            return false;
+        };
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (!overridden(*e)) env.push_back(*e);
+        }
+        for (const auto& e : extra_env) env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+    }
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.empty() ? environ : env.data());
     if (rc != 0) return fail(converter::describe_os_error(rc));
     return wait_child(pid);
 }

@@ -29,8 +29,9 @@ struct CapturedRun {
 // is the start error's description.
 Result<CapturedRun> run_captured(const std::vector<std::string>& argv, std::size_t max_output);
 
-// Runs the program with the three standard streams inherited from this process.
-Result<ExitStatus> run_inherited(const std::vector<std::string>& argv);
+// Runs the program with the three standard streams inherited from this process, in this process's
+// environment with the NAME=VALUE entries of extra_env added (replacing variables of those names).
+Result<ExitStatus> run_inherited(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env = {});
 
 // A path handed to a program as an argument: one that begins with "-" gets "./" in front, so the
 // program cannot read it as an option.
