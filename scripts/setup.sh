@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev
   libpoppler-cpp-dev poppler-utils poppler-data fonts-ipafont-gothic
   tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
-  libzip-dev libpugixml-dev libgsf-1-dev libgumbo-dev
+  libzip-dev libpugixml-dev libexpat1-dev libgsf-1-dev libgumbo-dev
   libicu-dev zlib1g-dev libgtest-dev
   valgrind
 )
