@@ -643,6 +643,67 @@ def test_zip_bomb_fails_fast_with_bounded_memory(docs, run_isolated):
     assert result["max_rss_mib"] < 400, result
 
 
+def _write_zip(path, parts):
+    """Writes a deflated ZIP; a part given as (chunk, count) is that chunk repeated, streamed."""
+    import zipfile
+
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as zf:
+        for name, content in parts.items():
+            with zf.open(name, "w", force_zip64=True) as out:
+                for piece in content:
+                    if isinstance(piece, tuple):
+                        chunk, count = piece
+                        block = chunk * 65536
+                        for _ in range(count // 65536):
+                            out.write(block)
+                        out.write(chunk * (count % 65536))
+                    else:
+                        out.write(piece)
+    return str(path)
+
+
+def test_amplifying_documents_cost_bounded_memory(tmp_path, run_isolated):
+    # Small files whose text (or tree) expands by thousands of times: a shared string of 1 MiB in
+    # 12,000 cells, and 20 million empty paragraphs in a 120 MB main part.
+    ss = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
+    big = ("Acetone " * (1 << 17)).encode()
+    xlsx = _write_zip(tmp_path / "shared.xlsx", {
+        "_rels/.rels": [f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/officeDocument" '
+                        f'Target="xl/workbook.xml"/></Relationships>'.encode()],
+        "xl/workbook.xml": [f'<workbook xmlns="{ss}" xmlns:r="{rel}"><sheets><sheet name="S" sheetId="1" '
+                            f'r:id="rId1"/></sheets></workbook>'.encode()],
+        "xl/_rels/workbook.xml.rels": [f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/worksheet" '
+                                       f'Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}/sharedStrings" '
+                                       f'Target="sharedStrings.xml"/></Relationships>'.encode()],
+        "xl/sharedStrings.xml": [f'<sst xmlns="{ss}"><si><t>'.encode() + big + b"</t></si></sst>"],
+        "xl/worksheets/sheet1.xml": [f'<worksheet xmlns="{ss}"><sheetData><row r="1">'.encode(),
+                                     (b'<c t="s"><v>0</v></c>', 12000), b"</row></sheetData></worksheet>"],
+    })
+    w = b'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+    paragraphs = 20_000_000
+    docx = _write_zip(tmp_path / "empty.docx", {
+        "word/document.xml": [b"<w:document " + w + b"><w:body>", (b"<w:p/>", paragraphs), b"</w:body></w:document>"],
+    })
+    assert os.path.getsize(xlsx) < 1 << 20 and os.path.getsize(docx) < 2 << 20
+    result = run_isolated(
+        f"""
+        out = {{}}
+        for name, path in (("xlsx", {xlsx!r}), ("docx", {docx!r})):
+            text = _veltrane.extract_text(path)
+            out[name] = [len(text), text[:16], text[-16:]]
+        report(**out)
+        """,
+        timeout=300,
+    )
+    marker = "\n[テキスト省略]\n"
+    assert result["xlsx"] == [80000 + len(marker), "Acetone Acetone ", ("Acetone " * 2)[-(16 - len(marker)):] + marker]
+    # Empty paragraphs are blank lines: the clean-up keeps one.
+    assert result["docx"] == [1, "\n", "\n"]
+    assert result["max_rss_mib"] < 512, result
+
+
 # ---- hostile structure, concurrency ---------------------------------------------------------------
 
 

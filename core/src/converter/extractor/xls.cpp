@@ -512,7 +512,8 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
     texts_.clear();
     const int v = wb_.biff_version;
     const std::size_t at = v == 2 ? 7 : 6;  // BIFF2 cells carry 3 bytes of attributes, later ones an XF index
-    std::optional<std::size_t> pending;      // the cell of a formula whose text result follows
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t pending = kNone;             // the cell of a formula whose text result follows
     int depth = 0;                           // nested substreams (charts) are skipped whole
     bool first = true;
     while (auto r = !full_ ? record_at(s_, pos) : std::nullopt) {
@@ -551,19 +552,19 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
                 break;
             case rec::kNumber:
             case rec::kNumber2:
-                pending.reset();
+                pending = kNone;
                 if ((r->id == rec::kNumber2) == b2 && len >= at + 8) add_number(row(), col(), f64(d + at));
                 break;
             case rec::kInteger2:
-                pending.reset();
+                pending = kNone;
                 if (b2 && len >= at + 2) add_number(row(), col(), u16(d + at));
                 break;
             case rec::kRk:
-                pending.reset();
+                pending = kNone;
                 if (!b2 && len >= 10) add_number(row(), col(), rk_value(u32(d + 6)));
                 break;
             case rec::kMulRk:
-                pending.reset();
+                pending = kNone;
                 if (!b2 && len >= 6) {
                     const std::size_t n = (len - 6) / 6;
                     for (std::size_t i = 0; i < n && !full_; ++i) {
@@ -573,7 +574,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
                 break;
             case rec::kBoolErr:
             case rec::kBoolErr2:
-                pending.reset();
+                pending = kNone;
                 if ((r->id == rec::kBoolErr2) == b2 && len >= at + 2) {
                     if (d[at + 1] == 0) add_cell(row(), col(), d[at] ? "true" : "false");
                     else if (const char* e = error_text(d[at])) add_cell(row(), col(), e);
@@ -582,7 +583,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
             case rec::kLabel:
             case rec::kLabel2:
             case rec::kRstring: {
-                pending.reset();
+                pending = kNone;
                 if ((r->id == rec::kLabel2) != b2 || (r->id == rec::kRstring && b2)) break;
                 if (len < at) break;
                 std::string text;
@@ -597,7 +598,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
                 break;
             }
             case rec::kLabelSst:
-                pending.reset();
+                pending = kNone;
                 if (v >= 8 && len >= 10) {
                     std::uint32_t i = u32(d + 6);
                     if (i < sst_.size()) add_cell(row(), col(), sst_[i]);
@@ -606,7 +607,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
             case rec::kFormula:
             case rec::kFormula3:
             case rec::kFormula4: {
-                pending.reset();
+                pending = kNone;
                 if ((r->id != rec::kFormula && b2) || len < at + 8) break;
                 const Byte* res = d + at;
                 if (res[6] != 0xFF || res[7] != 0xFF) {
@@ -628,7 +629,7 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
             }
             case rec::kString:
             case rec::kString2: {
-                if (!pending || (r->id == rec::kString2) != b2) break;
+                if (pending == kNone || (r->id == rec::kString2) != b2) break;
                 std::string text;
                 if (v >= 8) {
                     Pieces p;
@@ -644,11 +645,11 @@ void Reader::read_sheet(std::size_t pos, bool whole_stream) {
                     append_counted(text, *r, 0, b2);
                 }
                 const std::string_view kept = fit(text, true);
-                Cell& c = cells_[*pending];
+                Cell& c = cells_[pending];
                 c.off = static_cast<std::uint32_t>(texts_.size());
                 c.len = static_cast<std::uint32_t>(kept.size());
                 texts_ += kept;
-                pending.reset();
+                pending = kNone;
                 break;
             }
             default: break;  // BLANK, MULBLANK, shared and array formula records, formats, ...
