@@ -26,11 +26,10 @@ import subprocess
 import sys
 import tempfile
 import time
-from typing import Callable
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sds_fixtures  # noqa: E402
-from bench_common import machine_line  # noqa: E402
+from bench_common import machine_line, measure  # noqa: E402
 
 WHOLE = 10**12  # a max_chars no document reaches: the whole text is returned
 MB = 1024 * 1024
@@ -38,19 +37,6 @@ MB = 1024 * 1024
 
 class BenchError(Exception):
     pass
-
-
-def measure(fn: Callable[[], object], reps: int, warmup: int = 1) -> tuple[list[float], object]:
-    """Wall times of reps calls after warmup calls, and the last result."""
-    result = None
-    for _ in range(warmup):
-        result = fn()
-    times = []
-    for _ in range(reps):
-        t0 = time.perf_counter()
-        result = fn()
-        times.append(time.perf_counter() - t0)
-    return times, result
 
 
 def fmt_ms(seconds: float) -> str:

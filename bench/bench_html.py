@@ -21,11 +21,9 @@ import random
 import statistics
 import sys
 import tempfile
-import time
-from typing import Callable
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_common import machine_line  # noqa: E402
+from bench_common import machine_line, measure  # noqa: E402
 
 WHOLE = 10**12
 MB = 1024 * 1024
@@ -116,16 +114,6 @@ def generate(size_mb: float, seed: int = 7) -> str:
     tail = (f"<table><tr><td>{END_MARKER}</td></tr></table>\n</div></div>\n"
             "<footer><p>Copyright</p></footer>\n</body></html>\n")
     return head + "".join(body) + tail
-
-
-def measure(fn: Callable[[], object], reps: int) -> tuple[list[float], object]:
-    result = fn()  # warm-up
-    times = []
-    for _ in range(reps):
-        t0 = time.perf_counter()
-        result = fn()
-        times.append(time.perf_counter() - t0)
-    return times, result
 
 
 def main() -> int:

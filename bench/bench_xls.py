@@ -21,11 +21,10 @@ import os
 import statistics
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_common import machine_line  # noqa: E402
+from bench_common import machine_line, measure  # noqa: E402
 
 WHOLE = 10**12
 FIXTURES = Path(__file__).resolve().parents[2] / "shared" / "fixtures" / "xls"
@@ -71,13 +70,8 @@ def veltrane_read(paths: list[Path]) -> int:
     return sum(len(extract_text(str(p), max_chars=WHOLE)) for p in paths)
 
 
-def median_time(fn, reps: int) -> tuple[float, object]:
-    result = fn()  # warm-up
-    times = []
-    for _ in range(reps):
-        t0 = time.perf_counter()
-        result = fn()
-        times.append(time.perf_counter() - t0)
+def median_of(fn, reps: int) -> tuple[float, object]:
+    times, result = measure(fn, reps)
     return statistics.median(times), result
 
 
@@ -99,8 +93,8 @@ def main() -> int:
         failed = False
         for name, paths in cases:
             size = sum(p.stat().st_size for p in paths)
-            t_v, chars = median_time(lambda: veltrane_read(paths), args.reps)
-            t_x, cells = median_time(lambda: xlrd_read(paths), args.reps)
+            t_v, chars = median_of(lambda: veltrane_read(paths), args.reps)
+            t_x, cells = median_of(lambda: xlrd_read(paths), args.reps)
             if not chars or not cells:
                 print(f"{name}: nothing read")
                 failed = True
@@ -118,7 +112,7 @@ def main() -> int:
                 t = root / f"phase{i}.txt"
                 t.write_text(extract_text(str(p), max_chars=WHOLE), encoding="utf-8")
                 texts.append(t)
-            t_txt, _ = median_time(lambda: sum(len(extract_text(str(t), max_chars=WHOLE)) for t in texts), args.reps)
+            t_txt, _ = median_of(lambda: sum(len(extract_text(str(t), max_chars=WHOLE)) for t in texts), args.reps)
             reader = max(t_v - t_txt, 1e-6)
             print(f"    phase estimate: TXT route on the same text {t_txt * 1000:.2f} ms, "
                   f"reader about {reader * 1000:.2f} ms ({t_x / reader:.1f}x xlrd)")

@@ -1,7 +1,6 @@
 // The DOCX main document read in one streaming pass: compared with a tree walk over random
 // documents, bounded in memory on hostile parts, cut at the text bound, and its errors.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <pugixml.hpp>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "converter/extractor/office.hpp"
+#include "bounded_child.hpp"
 #include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -23,51 +23,9 @@ using veltrane::extractor::docx_to_text;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DOCX_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOCX_TEST_ASAN 1
-#endif
-#endif
-#ifdef DOCX_TEST_ASAN
-extern "C" std::size_t __sanitizer_get_heap_size();
-extern "C" int __lsan_do_recoverable_leak_check();
-#endif
+using test_util::in_bounded_child;
 
-// Bytes the sanitizer's heap holds (it keeps what it once took, so this follows the peak); 0
-// without the sanitizer, where the address-space limit bounds memory instead.
-std::size_t sanitizer_heap_bytes() {
-#ifdef DOCX_TEST_ASAN
-    return __sanitizer_get_heap_size();
-#else
-    return 0;
-#endif
-}
 
-// Runs `body` in a child process whose memory is limited (by the address-space limit, or under
-// AddressSanitizer by watching its heap), and expects it to finish normally.
-template <class F>
-void in_bounded_child(F body, std::size_t limit_bytes) {
-    auto child = [&] {
-#ifndef DOCX_TEST_ASAN
-        rlimit lim{limit_bytes, limit_bytes};
-        setrlimit(RLIMIT_AS, &lim);
-#endif
-        body([limit_bytes] {
-            if (sanitizer_heap_bytes() > limit_bytes) {
-                std::fprintf(stderr, "heap %zu bytes\n", sanitizer_heap_bytes());
-                std::_Exit(3);
-            }
-        });
-#ifdef DOCX_TEST_ASAN
-        if (__lsan_do_recoverable_leak_check()) std::_Exit(4);
-#endif
-        std::_Exit(::testing::Test::HasFailure() ? 2 : 0);
-    };
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-}
 
 fs::path make_docx(const fs::path& p, const std::string& document_xml) {
     int err = 0;

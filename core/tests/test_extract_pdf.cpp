@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +17,8 @@
 
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/pdf.hpp"
+#include "runtime/runtime.hpp"
+#include "bounded_child.hpp"
 #include "scratch_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -30,17 +30,7 @@ using ScratchDir = test_util::ScratchDir;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PDF_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PDF_TEST_ASAN 1
-#endif
-#endif
-#ifdef PDF_TEST_ASAN
-extern "C" std::size_t __sanitizer_get_heap_size();
-extern "C" int __lsan_do_recoverable_leak_check();
-#endif
+using test_util::in_bounded_child;
 
 const fs::path kData = fs::path(VELTRANE_TESTDATA_DIR) / "extract";
 const std::string kImageOnly = "PDF appears to be image-only (OCR unavailable): ";
@@ -136,48 +126,6 @@ std::vector<std::string> read_lines(const fs::path& p) {
     std::ifstream in(p);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
-}
-
-// Processors this process may run on (its affinity mask).
-std::size_t affinity_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
-}
-
-// Bytes the sanitizer's heap holds (it follows the peak); 0 without the sanitizer, where the
-// address-space limit bounds memory instead.
-std::size_t sanitizer_heap_bytes() {
-#ifdef PDF_TEST_ASAN
-    return __sanitizer_get_heap_size();
-#else
-    return 0;
-#endif
-}
-
-// Runs `body` in a child process whose memory is limited (by the address-space limit, or under
-// AddressSanitizer by watching its heap), and expects it to finish normally.
-template <class F>
-void in_bounded_child(F body, std::size_t limit_bytes) {
-    auto child = [&] {
-#ifndef PDF_TEST_ASAN
-        rlimit lim{limit_bytes, limit_bytes};
-        setrlimit(RLIMIT_AS, &lim);
-#endif
-        body();
-        if (sanitizer_heap_bytes() > limit_bytes) {
-            std::fprintf(stderr, "heap %zu bytes\n", sanitizer_heap_bytes());
-            std::_Exit(3);
-        }
-#ifdef PDF_TEST_ASAN
-        if (__lsan_do_recoverable_leak_check()) std::_Exit(4);
-#endif
-        std::_Exit(::testing::Test::HasFailure() ? 2 : 0);
-    };
-    // The child starts afresh (no fork of a process whose other threads hold locks).
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 // A fake pdftoppm that records its arguments in ARGS and writes COUNT empty page images named
@@ -351,7 +299,7 @@ TEST(PdfOcr, PageImagesAreSortedPngFiles) {
 // The pages are recognised at the same time, at most one per processor, each with its own output
 // base, and their texts are joined in page order.
 TEST(PdfOcr, PagesAreRecognisedTogether) {
-    const std::size_t procs = affinity_processors();
+    const std::size_t procs = veltrane::runtime::available_processors();
     if (procs < 2) GTEST_SKIP() << "one processor: nothing runs at the same time";
     ScratchDir work;
     const fs::path args = work.path / "args", calls = work.path / "calls", running = work.path / "running";
@@ -403,7 +351,7 @@ TEST(PdfOcr, PagesAreRecognisedTogether) {
 // exist at most 1,000 are recognised, in page order.
 TEST(PdfOcr, AtMostAThousandPagesAreRecognised) {
     in_bounded_child(
-        [] {
+        [](auto check_heap) {
             ScratchDir work;
             const fs::path args = work.path / "args", calls = work.path / "calls";
             FakePrograms fakes;
@@ -425,6 +373,7 @@ TEST(PdfOcr, AtMostAThousandPagesAreRecognised) {
             std::string expected;
             for (int i = 1; i <= 1000; ++i) expected += page_name(i) + "\n";
             EXPECT_EQ(*text, expected);
+            check_heap();
         },
         256u << 20);
 }
@@ -432,7 +381,7 @@ TEST(PdfOcr, AtMostAThousandPagesAreRecognised) {
 // Each page gives 1 KB of text: with a bound of 10 KB the text is the first 10 pages, and the
 // pages after them are not started beyond those already running.
 TEST(PdfOcr, RecognitionStopsAtTheTextBound) {
-    const std::size_t procs = std::max<std::size_t>(affinity_processors(), std::thread::hardware_concurrency());
+    const std::size_t procs = std::max<std::size_t>(veltrane::runtime::available_processors(), std::thread::hardware_concurrency());
     const int pages = static_cast<int>(procs) + 40;
     ScratchDir work;
     const fs::path args = work.path / "args", calls = work.path / "calls";

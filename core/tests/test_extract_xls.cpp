@@ -2,7 +2,6 @@
 // shared fixtures, damaged workbooks and a seeded mutation loop.
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "converter/extractor/extractor.hpp"
 #include "converter/extractor/office.hpp"
 #include "converter/extractor/xls.hpp"
+#include "bounded_child.hpp"
 #include "scratch_dir.hpp"
 #include "util/unicode.hpp"
 
@@ -31,27 +31,8 @@ using veltrane::extractor::spreadsheet_to_text;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define XLS_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define XLS_TEST_ASAN 1
-#endif
-#endif
-#ifdef XLS_TEST_ASAN
-extern "C" std::size_t __sanitizer_get_heap_size();
-extern "C" int __lsan_do_recoverable_leak_check();
-#endif
+using test_util::in_bounded_child;
 
-// Bytes the sanitizer's heap holds (it keeps what it once took, so this follows the peak); 0
-// without the sanitizer, where the address-space limit bounds memory instead.
-std::size_t sanitizer_heap_bytes() {
-#ifdef XLS_TEST_ASAN
-    return __sanitizer_get_heap_size();
-#else
-    return 0;
-#endif
-}
 
 const fs::path kFixtures = fs::path(VELTRANE_SOURCE_DIR) / ".." / "shared" / "fixtures" / "xls";
 
@@ -517,31 +498,6 @@ TEST(XlsDamaged, ExtractionErrors) {
     EXPECT_EQ(err(dir.write("ok.xls", one_sheet(label(0, 0, "Acetone") + boolerr(0, 1, 1, false)))), "<ok: Acetone\ttrue\n>");
 }
 
-// Runs `body` in a child process whose memory is limited (by the address-space limit, or under
-// AddressSanitizer by watching its heap), and expects it to finish normally.
-template <class F>
-void in_bounded_child(F body, std::size_t limit_bytes) {
-    auto child = [&] {
-#ifndef XLS_TEST_ASAN
-        rlimit lim{limit_bytes, limit_bytes};
-        setrlimit(RLIMIT_AS, &lim);
-#endif
-        body([limit_bytes] {
-            if (sanitizer_heap_bytes() > limit_bytes) {
-                std::fprintf(stderr, "heap %zu bytes\n", sanitizer_heap_bytes());
-                std::_Exit(3);
-            }
-        });
-#ifdef XLS_TEST_ASAN
-        // The child ends without the exit-time leak check: it runs here.
-        if (__lsan_do_recoverable_leak_check()) std::_Exit(4);
-#endif
-        std::_Exit(::testing::Test::HasFailure() ? 2 : 0);
-    };
-    // The child starts afresh (no fork of a process whose other threads hold locks).
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-}
 
 // Shared strings repeated in many cells, and many BOUNDSHEET records naming the same sheet, give
 // text bounded by the limit and work bounded by the stream.

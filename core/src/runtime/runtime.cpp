@@ -15,6 +15,8 @@ thread_local Runtime* t_current = nullptr;
 
 bool later(const auto& a, const auto& b) { return a.deadline > b.deadline; }
 
+}  // namespace
+
 // The processors the calling thread may run on (its CPU affinity mask, which `taskset` and
 // cgroup cpusets restrict), at least one. The mask is read with a set large enough for the
 // machine; only when it cannot be read at all does the count of installed processors serve.
@@ -33,7 +35,6 @@ std::size_t available_processors() {
     }
     return std::max(1u, std::thread::hardware_concurrency());
 }
-}  // namespace
 
 Runtime::ContextGuard::ContextGuard(Runtime* rt) : previous(t_current) { t_current = rt; }
 Runtime::ContextGuard::~ContextGuard() { t_current = previous; }

@@ -287,6 +287,10 @@ private:
     Runtime* runtime_ = nullptr;  // never freed: the runtime lives until the process ends
 };
 
+// The processors the calling thread may run on (its CPU affinity mask, which `taskset` and
+// cgroup cpusets restrict), at least one: the default worker count.
+std::size_t available_processors();
+
 // The process-wide runtime, built on the first call. A child made by fork() does not use the
 // parent's runtime (its threads do not exist there): it builds its own on its first call.
 Runtime& shared_runtime();

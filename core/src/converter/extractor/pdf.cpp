@@ -3,7 +3,6 @@
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
-#include <sched.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -49,24 +48,6 @@ struct TempDir {
         }
     }
 };
-
-// The processors this thread may run on (its CPU affinity mask), at least one, counted as the
-// runtime counts them for its workers.
-std::size_t available_processors() {
-    for (int count = CPU_SETSIZE; count <= (1 << 20); count *= 2) {
-        cpu_set_t* set = CPU_ALLOC(count);
-        if (set == nullptr) break;
-        const std::size_t size = CPU_ALLOC_SIZE(count);
-        CPU_ZERO_S(size, set);
-        const int rc = sched_getaffinity(0, size, set);
-        const int err = errno;
-        const int allowed = rc == 0 ? CPU_COUNT_S(size, set) : 0;
-        CPU_FREE(set);
-        if (rc == 0) return static_cast<std::size_t>(std::max(1, allowed));
-        if (err != EINVAL) break;  // EINVAL: the kernel's mask is larger than this set
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // The text of one page image ("jpn+eng", then "eng"), or nothing when both runs fail or the text
 // file is missing or not UTF-8.
@@ -197,7 +178,7 @@ Result<std::string, ConvertError> ocr_pdf(const std::string& path, std::size_t m
     // appended in page order (a text that finishes early waits for the pages before it); once the
     // text holds max_text bytes no further page is started, and the text ends with the page that
     // reached the bound.
-    const std::size_t runners = std::min(images.size(), available_processors());
+    const std::size_t runners = std::min(images.size(), runtime::available_processors());
     // Several tesseract processes at once: each keeps to one thread.
     const std::vector<std::string> extra_env =
         runners > 1 ? std::vector<std::string>{"OMP_THREAD_LIMIT=1"} : std::vector<std::string>{};
